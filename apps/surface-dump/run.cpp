@@ -1,0 +1,30 @@
+#include "run.hpp"
+
+#include <ostream>
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include "parse_hex.hpp"
+#include "tarnvale/common/try.hpp"
+#include "tarnvale/dat/dat_database.hpp"
+
+namespace surface_dump {
+
+RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
+  (void)out;
+  const std::uint32_t did = TRY(parse_hex(cli.did));
+  // Parsed on every run, so a bad value fails even when no scan is asked for.
+  const auto landblock = static_cast<std::uint16_t>(TRY(parse_hex(cli.landblock)) & 0xFFFF);
+  (void)did;
+  (void)landblock;
+
+  fmt::print(err, "Loading portal dat: {}\n", cli.portal_dat.string());
+  err.flush();
+  auto portal = tarnvale::DatDatabase::open(cli.portal_dat);
+  if (!portal) return std::unexpected(RunError(portal.error()));
+
+  return {};
+}
+
+}  // namespace surface_dump

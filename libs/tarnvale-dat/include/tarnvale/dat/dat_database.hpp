@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "tarnvale/dat/archive_file.hpp"
+#include "tarnvale/dat/dat_file_entry.hpp"
+#include "tarnvale/dat/dat_header.hpp"
+#include "tarnvale/dat/error.hpp"
+
+namespace tarnvale {
+
+// An open DAT archive: its header, its whole directory (loaded at open time)
+// and the file. Immutable once opened; file reads are positional.
+//
+// Every stored byte sequence lives in a chain of blocks: each block starts
+// with the absolute offset of the next block (0 ends the chain) followed by
+// block_size - 4 payload bytes. The directory is a tree of 1716-byte nodes:
+// 62 child offsets, an entry count and up to 61 DatFileEntry records.
+class DatDatabase {
+ public:
+  static constexpr std::uint32_t kNodeSize = 1716;
+  static constexpr std::uint32_t kBranches = 62;
+  // Real directories are a few levels deep; anything deeper is damage.
+  static constexpr int kMaxDirectoryDepth = 256;
+
+  static std::expected<DatDatabase, DatError> open(const std::filesystem::path& path);
+
+  const DatHeader& header() const { return header_; }
+  const std::unordered_map<std::uint32_t, DatFileEntry>& entries() const { return entries_; }
+
+  // Reads len bytes of the block chain that starts at offset.
+  std::expected<std::vector<std::uint8_t>, DatError> read_file_data(std::uint32_t offset,
+                                                                    std::uint32_t len) const;
+
+  // A file's bytes by identifier, decompressed when its entry is flagged.
+  std::expected<std::vector<std::uint8_t>, DatError> get_file(std::uint32_t id) const;
+
+ private:
+  DatDatabase(DatHeader header, ArchiveFile file) : header_(std::move(header)), file_(std::move(file)) {}
+
+  static std::expected<DatHeader, DatError> read_header(ArchiveFile& file);
+  std::expected<void, DatError> read_directory();
+  std::expected<void, DatError> read_node(std::uint32_t offset, int depth,
+                                          std::unordered_set<std::uint32_t>& visited);
+
+  DatHeader header_;
+  std::unordered_map<std::uint32_t, DatFileEntry> entries_;
+  ArchiveFile file_;
+};
+
+}  // namespace tarnvale

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tarnvale {
+
+// Decodes a compressed archive payload: a u32 decompressed size, then a
+// token stream where each flag byte announces eight tokens (most significant
+// bit first; 0 a literal byte, 1 a two-byte back-reference with a 12-bit
+// distance and a 4-bit length - 2). Never fails: a stream that ends early,
+// a zero distance or a cut-off token end decoding, and the bytes produced so
+// far are returned.
+std::vector<std::uint8_t> decompress_lrs(std::span<const std::uint8_t> bytes);
+
+}  // namespace tarnvale

@@ -1,0 +1,126 @@
+#include "tarnvale/dat/dat_database.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "tarnvale/common/try.hpp"
+#include "tarnvale/dat/utils.hpp"
+
+namespace tarnvale {
+
+std::expected<DatDatabase, DatError> DatDatabase::open(const std::filesystem::path& path) {
+  auto file = ArchiveFile::open(path);
+  if (!file) return std::unexpected(DatError::PathError{path, std::move(file).error()});
+  DatHeader header = TRY(read_header(*file));
+  DatDatabase db(std::move(header), std::move(*file));
+  TRY(db.read_directory());
+  return db;
+}
+
+std::expected<DatHeader, DatError> DatDatabase::read_header(ArchiveFile& file) {
+  TRY(file.seek(DatHeader::kOffset));
+  auto start = file.tell();
+  if (!start) return std::unexpected(ReadError::io(start.error().message));
+
+  std::array<std::uint8_t, DatHeader::kSize> raw{};
+  auto got = file.read_some(raw);
+  if (!got) return std::unexpected(ReadError::io(got.error().message));
+  ByteCursor cursor(std::span(raw.data(), *got));
+  auto header = DatHeader::read(cursor);
+  if (header) return std::move(*header);
+
+  // Leave the file where the header started, as a reader that fails should.
+  ReadError error = std::move(header).error();
+  if (auto back = file.seek(*start); !back) error.set_rewind_failure(back.error().message);
+  return std::unexpected(std::move(error));
+}
+
+std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::read_file_data(std::uint32_t offset,
+                                                                               std::uint32_t len) const {
+  if (len == 0) return std::vector<std::uint8_t>{};
+  // No chain can hold more bytes than the file: refuse before allocating.
+  if (len > file_.size()) return std::unexpected(IoError::unexpected_eof());
+
+  std::vector<std::uint8_t> out(len);
+  const std::uint32_t capacity = header_.block_size - 4;  // wraps for block_size < 4, as stored
+  // A chain without loops visits each block once; more steps than the file
+  // has blocks means it loops without consuming data (block_size 4) or is
+  // otherwise damaged.
+  const std::uint64_t max_blocks = file_.size() / std::max<std::uint32_t>(header_.block_size, 4) + 1;
+
+  std::uint32_t pos = 0;
+  std::uint32_t block = offset;
+  for (std::uint64_t step = 0;; ++step) {
+    if (step > max_blocks) {
+      return std::unexpected(DatError::Corruption{
+          fmt::format("block chain starting at offset 0x{:08X} does not end within the file", offset)});
+    }
+    std::array<std::uint8_t, 4> pointer{};
+    TRY(file_.read_exact_at(block, pointer));
+    const std::uint32_t next = *ByteCursor(pointer).read<std::uint32_t>();
+    const std::uint32_t payload = block + 4;
+    const std::uint32_t remaining = len - pos;
+    if (next == 0) {
+      // The last block supplies everything still missing, whatever block_size says.
+      TRY(file_.read_exact_at(payload, std::span(out.data() + pos, remaining)));
+      break;
+    }
+    const std::uint32_t chunk = std::min(capacity, remaining);
+    if (chunk > 0) TRY(file_.read_exact_at(payload, std::span(out.data() + pos, chunk)));
+    pos += chunk;
+    if (pos == len) break;
+    block = next;
+  }
+  return out;
+}
+
+std::expected<void, DatError> DatDatabase::read_directory() {
+  std::unordered_set<std::uint32_t> visited;
+  return read_node(header_.root_offset, 0, visited);
+}
+
+std::expected<void, DatError> DatDatabase::read_node(std::uint32_t offset, int depth,
+                                                     std::unordered_set<std::uint32_t>& visited) {
+  if (offset == 0) return {};
+  if (depth > kMaxDirectoryDepth) {
+    return std::unexpected(DatError::Corruption{fmt::format(
+        "directory deeper than {} levels at node offset 0x{:08X}", kMaxDirectoryDepth, offset)});
+  }
+  if (!visited.insert(offset).second) {
+    return std::unexpected(DatError::Corruption{
+        fmt::format("directory node at offset 0x{:08X} is reached twice (cycle in the tree)", offset)});
+  }
+
+  const std::vector<std::uint8_t> node = TRY(read_file_data(offset, kNodeSize));
+  ByteCursor cursor(node);
+  std::array<std::uint32_t, kBranches> branches{};
+  for (auto& branch : branches) branch = *cursor.read<std::uint32_t>();  // always within 1716 bytes
+  const std::uint32_t count = *cursor.read<std::uint32_t>();
+
+  // The count is not limited to what fits: the entry past the node's end
+  // fails like any short record.
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const DatFileEntry entry = TRY(DatFileEntry::read(cursor));
+    entries_.insert_or_assign(entry.id, entry);
+  }
+
+  // A node whose first branch is 0 is a leaf; otherwise it has count + 1 children.
+  if (branches[0] == 0) return {};
+  const std::uint32_t last = std::min<std::uint32_t>(count, kBranches - 1);
+  for (std::uint32_t i = 0; i <= last; ++i) {
+    if (branches[i] != 0) TRY(read_node(branches[i], depth + 1, visited));
+  }
+  return {};
+}
+
+std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::get_file(std::uint32_t id) const {
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) return std::unexpected(DatError::NotFound{id});
+  std::vector<std::uint8_t> stored = TRY(read_file_data(it->second.offset, it->second.size));
+  if (it->second.compressed()) return decompress_lrs(stored);
+  return stored;
+}
+
+}  // namespace tarnvale
