@@ -24,6 +24,7 @@ RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
   auto portal = tarnvale::DatDatabase::open(cli.portal_dat);
   if (!portal) return std::unexpected(RunError(portal.error()));
 
+  // The stages, in order: surface decoding, report, preview, landblock scan.
   return {};
 }
 
