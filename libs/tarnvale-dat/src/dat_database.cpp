@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -50,6 +51,11 @@ std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::read_file_data(s
   // otherwise damaged.
   const std::uint64_t max_blocks = file_.size() / std::max<std::uint32_t>(header_.block_size, 4) + 1;
 
+  // One positional read per block fetches its pointer together with its
+  // payload; that halves the system calls of the plain two-read walk. (The
+  // payload address wraps at 4 GiB only for a block in the last four bytes
+  // below 4 GiB, which no archive addressed by 32-bit offsets can hold.)
+  std::vector<std::uint8_t> scratch(4 + std::min<std::uint64_t>(capacity, len));
   std::uint32_t pos = 0;
   std::uint32_t block = offset;
   for (std::uint64_t step = 0;; ++step) {
@@ -57,19 +63,18 @@ std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::read_file_data(s
       return std::unexpected(DatError::Corruption{
           fmt::format("block chain starting at offset 0x{:08X} does not end within the file", offset)});
     }
-    std::array<std::uint8_t, 4> pointer{};
-    TRY(file_.read_exact_at(block, pointer));
-    const std::uint32_t next = *ByteCursor(pointer).read<std::uint32_t>();
-    const std::uint32_t payload = block + 4;
     const std::uint32_t remaining = len - pos;
+    const std::uint32_t chunk = std::min(capacity, remaining);
+    TRY(file_.read_exact_at(block, std::span(scratch.data(), 4 + std::size_t{chunk})));
+    const std::uint32_t next = *ByteCursor(scratch).read<std::uint32_t>();
+    std::memcpy(out.data() + pos, scratch.data() + 4, chunk);
+    pos += chunk;
     if (next == 0) {
       // The last block supplies everything still missing, whatever block_size says.
-      TRY(file_.read_exact_at(payload, std::span(out.data() + pos, remaining)));
+      const std::uint64_t rest_at = std::uint64_t{static_cast<std::uint32_t>(block + 4)} + chunk;
+      if (pos < len) TRY(file_.read_exact_at(rest_at, std::span(out.data() + pos, len - pos)));
       break;
     }
-    const std::uint32_t chunk = std::min(capacity, remaining);
-    if (chunk > 0) TRY(file_.read_exact_at(payload, std::span(out.data() + pos, chunk)));
-    pos += chunk;
     if (pos == len) break;
     block = next;
   }
@@ -77,18 +82,22 @@ std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::read_file_data(s
 }
 
 std::expected<void, DatError> DatDatabase::read_directory() {
-  std::unordered_set<std::uint32_t> visited;
-  return read_node(header_.root_offset, 0, visited);
+  // Entries are gathered in visiting order and put into the map in one go,
+  // sized once; inserting in that order keeps the later duplicate.
+  DirectoryWalk walk;
+  TRY(read_node(header_.root_offset, 0, walk));
+  entries_.reserve(walk.entries.size());
+  for (const DatFileEntry& entry : walk.entries) entries_.insert_or_assign(entry.id, entry);
+  return {};
 }
 
-std::expected<void, DatError> DatDatabase::read_node(std::uint32_t offset, int depth,
-                                                     std::unordered_set<std::uint32_t>& visited) {
+std::expected<void, DatError> DatDatabase::read_node(std::uint32_t offset, int depth, DirectoryWalk& walk) {
   if (offset == 0) return {};
   if (depth > kMaxDirectoryDepth) {
     return std::unexpected(DatError::Corruption{fmt::format(
         "directory deeper than {} levels at node offset 0x{:08X}", kMaxDirectoryDepth, offset)});
   }
-  if (!visited.insert(offset).second) {
+  if (!walk.visited.insert(offset).second) {
     return std::unexpected(DatError::Corruption{
         fmt::format("directory node at offset 0x{:08X} is reached twice (cycle in the tree)", offset)});
   }
@@ -102,15 +111,14 @@ std::expected<void, DatError> DatDatabase::read_node(std::uint32_t offset, int d
   // The count is not limited to what fits: the entry past the node's end
   // fails like any short record.
   for (std::uint32_t k = 0; k < count; ++k) {
-    const DatFileEntry entry = TRY(DatFileEntry::read(cursor));
-    entries_.insert_or_assign(entry.id, entry);
+    walk.entries.push_back(TRY(DatFileEntry::read(cursor)));
   }
 
   // A node whose first branch is 0 is a leaf; otherwise it has count + 1 children.
   if (branches[0] == 0) return {};
   const std::uint32_t last = std::min<std::uint32_t>(count, kBranches - 1);
   for (std::uint32_t i = 0; i <= last; ++i) {
-    if (branches[i] != 0) TRY(read_node(branches[i], depth + 1, visited));
+    if (branches[i] != 0) TRY(read_node(branches[i], depth + 1, walk));
   }
   return {};
 }

@@ -43,10 +43,16 @@ class DatDatabase {
  private:
   DatDatabase(DatHeader header, ArchiveFile file) : header_(std::move(header)), file_(std::move(file)) {}
 
+  // State of one directory load: the entries met so far, in pre-order, and
+  // the nodes already visited (a node reached twice means a cycle).
+  struct DirectoryWalk {
+    std::vector<DatFileEntry> entries;
+    std::unordered_set<std::uint32_t> visited;
+  };
+
   static std::expected<DatHeader, DatError> read_header(ArchiveFile& file);
   std::expected<void, DatError> read_directory();
-  std::expected<void, DatError> read_node(std::uint32_t offset, int depth,
-                                          std::unordered_set<std::uint32_t>& visited);
+  std::expected<void, DatError> read_node(std::uint32_t offset, int depth, DirectoryWalk& walk);
 
   DatHeader header_;
   std::unordered_map<std::uint32_t, DatFileEntry> entries_;
