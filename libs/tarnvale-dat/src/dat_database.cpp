@@ -21,7 +21,7 @@ std::expected<DatDatabase, DatError> DatDatabase::open(const std::filesystem::pa
 }
 
 std::expected<DatHeader, DatError> DatDatabase::read_header(ArchiveFile& file) {
-  TRY(file.seek(DatHeader::kOffset));
+  (void)TRY(file.seek(DatHeader::kOffset));
   auto start = file.tell();
   if (!start) return std::unexpected(ReadError::io(start.error().message));
 
