@@ -46,8 +46,8 @@ struct SurfaceTextureRecord {
   std::uint32_t id = 0;
   std::uint32_t unknown_int = 0;
   std::uint8_t unknown_byte = 0;
-  std::vector<std::uint32_t> textures;
-  std::optional<std::int32_t> stored_count;  // written in place of textures.size() when set
+  std::vector<std::uint32_t> textures{};
+  std::optional<std::int32_t> stored_count{};  // written in place of textures.size() when set
 
   Bytes bytes() const;
 };
@@ -60,9 +60,9 @@ struct TextureRecord {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::uint32_t format = 0;
-  Bytes source;
-  std::optional<std::uint32_t> default_palette_id;
-  std::optional<std::int32_t> stored_length;  // written in place of source.size() when set
+  Bytes source{};
+  std::optional<std::uint32_t> default_palette_id{};
+  std::optional<std::int32_t> stored_length{};  // written in place of source.size() when set
 
   Bytes bytes() const;
 };
@@ -70,8 +70,8 @@ struct TextureRecord {
 // A Palette: id, the signed count, the colours packed 0xAARRGGBB.
 struct PaletteRecord {
   std::uint32_t id = 0;
-  std::vector<std::uint32_t> colors;
-  std::optional<std::int32_t> stored_count;  // written in place of colors.size() when set
+  std::vector<std::uint32_t> colors{};
+  std::optional<std::int32_t> stored_count{};  // written in place of colors.size() when set
 
   Bytes bytes() const;
 };
