@@ -50,4 +50,36 @@ Bytes PaletteRecord::bytes() const {
   return w.take();
 }
 
+Bytes sample_source(std::uint32_t format, std::int32_t width, std::int32_t height) {
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::size_t blocks = static_cast<std::size_t>((width + 3) / 4) * static_cast<std::size_t>((height + 3) / 4);
+  std::size_t size = 0;
+  switch (format) {
+    case format_code::kA8:
+    case format_code::kCustomLscapeAlpha:
+    case format_code::kP8: size = pixels; break;
+    case format_code::kIndex16: size = 2 * pixels; break;
+    case format_code::kR8G8B8:
+    case format_code::kCustomLscapeR8G8B8: size = 3 * pixels; break;
+    case format_code::kA8R8G8B8: size = 4 * pixels; break;
+    case format_code::kDxt1: size = 8 * blocks; break;
+    case format_code::kDxt3:
+    case format_code::kDxt5: size = 16 * blocks; break;
+    default: break;
+  }
+  Bytes source(size);
+  for (std::size_t i = 0; i < size; ++i) source[i] = static_cast<std::uint8_t>(i * 7 + i / 64);
+  // Index16 indices are little-endian pairs: keep each high byte 0.
+  if (format == format_code::kIndex16) {
+    for (std::size_t i = 1; i < size; i += 2) source[i] = 0;
+  }
+  return source;
+}
+
+PaletteRecord sample_palette(std::uint32_t id) {
+  PaletteRecord palette{.id = id};
+  for (std::uint32_t i = 0; i < 256; ++i) palette.colors.push_back(0xFF000000u | (i << 16) | ((255 - i) << 8) | (i / 2));
+  return palette;
+}
+
 }  // namespace tarnvale::testing

@@ -76,4 +76,12 @@ struct PaletteRecord {
   Bytes bytes() const;
 };
 
+// Source bytes of exactly the size a width x height image of the format
+// needs (block data for DXT), filled with a gradient pattern; palette indices
+// stay below 256. Empty for unsupported formats.
+Bytes sample_source(std::uint32_t format, std::int32_t width, std::int32_t height);
+
+// A 256-colour palette of opaque gradients, for sample palettized textures.
+PaletteRecord sample_palette(std::uint32_t id);
+
 }  // namespace tarnvale::testing
