@@ -8,11 +8,12 @@
 namespace tarnvale {
 
 // Largest RGBA8 image the DXT decoders produce: 1 GiB (16384 x 16384
-// pixels). Real textures are far below it; larger dimensions only come from
-// damaged records and are rejected instead of allocated.
+// pixels), counted with the dimensions rounded up to whole 4x4 blocks. Real
+// textures are far below it; larger dimensions only come from damaged
+// records and are rejected instead of allocated.
 inline constexpr std::uint64_t kMaxDxtOutputBytes = std::uint64_t{1} << 30;
 
-// 4 * width * height when it does not exceed kMaxDxtOutputBytes.
+// 4 * width * height, when the block-padded image fits kMaxDxtOutputBytes.
 std::optional<std::size_t> dxt_output_size(std::uint32_t width, std::uint32_t height);
 
 // Decode 4x4-block compressed data into RGBA8 (rows top to bottom, bytes
