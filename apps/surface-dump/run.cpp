@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "landblock_scan.hpp"
 #include "parse_hex.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/dat_database.hpp"
@@ -25,6 +26,9 @@ RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
   if (!portal) return std::unexpected(RunError(portal.error()));
 
   // The stages, in order: surface decoding, report, preview, landblock scan.
+
+  // Landblock scan: last, after the report and the preview are complete.
+  if (cli.sample_uses) return scan_stage(cli, *portal, did, landblock, out, err);
   return {};
 }
 
