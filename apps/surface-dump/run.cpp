@@ -6,6 +6,7 @@
 #include <fmt/ostream.h>
 
 #include "decode.hpp"
+#include "landblock_scan.hpp"
 #include "parse_hex.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/dat_database.hpp"
@@ -17,7 +18,6 @@ RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
   const std::uint32_t did = TRY(parse_hex(cli.did));
   // Parsed on every run, so a bad value fails even when no scan is asked for.
   const auto landblock = static_cast<std::uint16_t>(TRY(parse_hex(cli.landblock)) & 0xFFFF);
-  (void)landblock;
 
   fmt::print(err, "Loading portal dat: {}\n", cli.portal_dat.string());
   err.flush();
@@ -27,6 +27,9 @@ RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
   // The stages, in order: surface decoding, report, preview, landblock scan.
   auto decoded = TRY(decode_stage(*portal, did));
   (void)decoded;  // handed to the report and preview stages
+
+  // Landblock scan: last, after the report and the preview are complete.
+  if (cli.sample_uses) return scan_stage(cli, *portal, did, landblock, out, err);
   return {};
 }
 
