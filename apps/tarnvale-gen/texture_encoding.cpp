@@ -1,0 +1,123 @@
+#include "texture_encoding.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <squish.h>
+
+namespace tarnvale_gen {
+namespace {
+
+std::uint8_t luminance(const std::uint8_t* p) {
+  return static_cast<std::uint8_t>((299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000);
+}
+
+std::uint32_t packed(const std::uint8_t* p) {
+  return std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+}
+
+// A palette of at most max_colors entries: colours are reduced to 5 bits a
+// channel (4 bits for the 256-entry palette), the most common ones kept and
+// every pixel mapped to its reduced colour's entry, or entry 0 when dropped.
+EncodedTexture palettized(const Image& image, std::size_t max_colors, std::size_t index_bytes) {
+  const int drop = max_colors <= 256 ? 4 : 3;
+  const auto reduce = [drop](const std::uint8_t* p) {
+    std::uint8_t q[4];
+    for (int c = 0; c < 4; ++c) {
+      const int v = p[c] >> drop;
+      q[c] = static_cast<std::uint8_t>((v << drop) | (v << drop >> (8 - drop)));
+    }
+    return packed(q);
+  };
+  const std::size_t n = std::size_t{image.width} * image.height;
+  std::unordered_map<std::uint32_t, std::size_t> counts;
+  for (std::size_t i = 0; i < n; ++i) ++counts[reduce(&image.rgba[4 * i])];
+  std::vector<std::pair<std::uint32_t, std::size_t>> by_count(counts.begin(), counts.end());
+  std::sort(by_count.begin(), by_count.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  if (by_count.size() > max_colors) by_count.resize(max_colors);
+
+  std::vector<std::uint32_t> palette;
+  std::unordered_map<std::uint32_t, std::uint32_t> index_of;
+  for (const auto& [color, count] : by_count) {
+    index_of.emplace(color, static_cast<std::uint32_t>(palette.size()));
+    palette.push_back(color);
+  }
+  EncodedTexture out{std::vector<std::uint8_t>(n * index_bytes), std::move(palette)};
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto it = index_of.find(reduce(&image.rgba[4 * i]));
+    const std::uint32_t index = it == index_of.end() ? 0 : it->second;
+    out.source[index_bytes * i] = static_cast<std::uint8_t>(index);
+    if (index_bytes == 2) out.source[2 * i + 1] = static_cast<std::uint8_t>(index >> 8);
+  }
+  return out;
+}
+
+EncodedTexture dxt(const Image& image, int flags) {
+  flags |= squish::kColourRangeFit;  // fast and good enough for generated content
+  EncodedTexture out;
+  out.source.resize(static_cast<std::size_t>(
+      squish::GetStorageRequirements(static_cast<int>(image.width), static_cast<int>(image.height), flags)));
+  squish::CompressImage(image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                        out.source.data(), flags);
+  return out;
+}
+
+}  // namespace
+
+const char* format_name(Format f) {
+  switch (f) {
+    case Format::R8G8B8: return "R8G8B8";
+    case Format::A8R8G8B8: return "A8R8G8B8";
+    case Format::A8: return "A8";
+    case Format::P8: return "P8";
+    case Format::Index16: return "Index16";
+    case Format::CustomLscapeR8G8B8: return "CustomLscapeR8G8B8";
+    case Format::CustomLscapeAlpha: return "CustomLscapeAlpha";
+    case Format::Dxt1: return "DXT1";
+    case Format::Dxt3: return "DXT3";
+    case Format::Dxt5: return "DXT5";
+  }
+  return "?";
+}
+
+EncodedTexture encode_texture(const Image& image, Format format) {
+  const std::size_t n = std::size_t{image.width} * image.height;
+  const std::uint8_t* px = image.rgba.data();
+  EncodedTexture out;
+  switch (format) {
+    case Format::R8G8B8:  // stored B, G, R
+    case Format::CustomLscapeR8G8B8:  // stored R, G, B
+      out.source.resize(3 * n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const bool bgr = format == Format::R8G8B8;
+        out.source[3 * i] = px[4 * i + (bgr ? 2 : 0)];
+        out.source[3 * i + 1] = px[4 * i + 1];
+        out.source[3 * i + 2] = px[4 * i + (bgr ? 0 : 2)];
+      }
+      return out;
+    case Format::A8R8G8B8:  // stored B, G, R, A
+      out.source.resize(4 * n);
+      for (std::size_t i = 0; i < n; ++i) {
+        out.source[4 * i] = px[4 * i + 2];
+        out.source[4 * i + 1] = px[4 * i + 1];
+        out.source[4 * i + 2] = px[4 * i];
+        out.source[4 * i + 3] = px[4 * i + 3];
+      }
+      return out;
+    case Format::A8:
+    case Format::CustomLscapeAlpha:
+      out.source.resize(n);
+      for (std::size_t i = 0; i < n; ++i) out.source[i] = luminance(&px[4 * i]);
+      return out;
+    case Format::P8: return palettized(image, 256, 1);
+    case Format::Index16: return palettized(image, 4096, 2);
+    case Format::Dxt1: return dxt(image, squish::kDxt1);
+    case Format::Dxt3: return dxt(image, squish::kDxt3);
+    case Format::Dxt5: return dxt(image, squish::kDxt5);
+  }
+  return out;
+}
+
+}  // namespace tarnvale_gen
