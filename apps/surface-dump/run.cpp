@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "decode.hpp"
 #include "parse_hex.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/dat_database.hpp"
@@ -16,7 +17,6 @@ RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
   const std::uint32_t did = TRY(parse_hex(cli.did));
   // Parsed on every run, so a bad value fails even when no scan is asked for.
   const auto landblock = static_cast<std::uint16_t>(TRY(parse_hex(cli.landblock)) & 0xFFFF);
-  (void)did;
   (void)landblock;
 
   fmt::print(err, "Loading portal dat: {}\n", cli.portal_dat.string());
@@ -25,6 +25,8 @@ RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
   if (!portal) return std::unexpected(RunError(portal.error()));
 
   // The stages, in order: surface decoding, report, preview, landblock scan.
+  auto decoded = TRY(decode_stage(*portal, did));
+  (void)decoded;  // handed to the report and preview stages
   return {};
 }
 

@@ -1,0 +1,87 @@
+#include "decode.hpp"
+
+#include <fmt/format.h>
+
+#include "tarnvale/common/try.hpp"
+#include "tarnvale/dat/file_type/surface_texture.hpp"
+#include "tarnvale/dat/file_type/texture.hpp"
+
+namespace surface_dump {
+
+namespace {
+
+using tarnvale::DatDatabase;
+
+// Unpacks a record from a file of the archive. The file's bytes live only
+// inside this call, so they are released whether the unpack succeeds or not.
+template <class Record>
+RunResult<Record> fetch_record(const DatDatabase& portal, std::uint32_t id, const std::string& fetch_phrase,
+                               const char* unpack_phrase) {
+  auto bytes = portal.get_file(id);
+  if (!bytes) return std::unexpected(with_context(fetch_phrase, bytes.error()));
+  auto record = Record::unpack(*bytes);
+  if (!record) return std::unexpected(with_context(unpack_phrase, record.error()));
+  return std::move(*record);
+}
+
+DecodedSurface solid(std::uint32_t argb) {
+  // The packed colour is 0xAARRGGBB; the pixel's bytes are R, G, B, A.
+  return DecodedSurface{
+      .pixels = {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                 static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)},
+      .width = 1,
+      .height = 1,
+      .solid = true,
+  };
+}
+
+RunResult<DecodedSurface> textured(const DatDatabase& portal, std::uint32_t surface_texture_id) {
+  const auto surface_texture = TRY(fetch_record<tarnvale::SurfaceTexture>(
+      portal, surface_texture_id, fmt::format("get_file SurfaceTexture 0x{:08X}", surface_texture_id),
+      "SurfaceTexture::unpack"));
+  if (surface_texture.textures.empty()) return std::unexpected(RunError("SurfaceTexture has no highest_res"));
+  // The list runs from lowest to highest resolution; only the last is decoded.
+  const std::uint32_t texture_id = surface_texture.textures.back();
+  const auto texture = TRY(fetch_record<tarnvale::Texture>(
+      portal, texture_id, fmt::format("get_file Texture 0x{:08X}", texture_id), "Texture::unpack"));
+
+  auto pixels = texture.to_rgba8([&portal](std::uint32_t id) { return fetch_palette(portal, id); });
+  if (!pixels) return std::unexpected(RunError(pixels.error().message()).context("Texture::to_rgba8"));
+  // to_rgba8 refuses negative dimensions, so they convert to unsigned unchanged.
+  return DecodedSurface{
+      .pixels = std::move(*pixels),
+      .width = static_cast<std::uint32_t>(texture.width),
+      .height = static_cast<std::uint32_t>(texture.height),
+      .solid = false,
+  };
+}
+
+}  // namespace
+
+std::expected<tarnvale::Palette, std::string> fetch_palette(const DatDatabase& portal, std::uint32_t palette_id) {
+  auto bytes = portal.get_file(palette_id);
+  if (!bytes) return std::unexpected(fmt::format("0x{:08X}: {}", palette_id, bytes.error().message()));
+  auto palette = tarnvale::Palette::unpack(*bytes);
+  if (!palette) return std::unexpected(fmt::format("Palette::unpack 0x{:08X}: {}", palette_id, palette.error().text()));
+  return std::move(*palette);
+}
+
+RunResult<DecodedSurface> decode_surface(const DatDatabase& portal, const tarnvale::Surface& surface) {
+  RunResult<DecodedSurface> decoded = std::unexpected(RunError("surface neither solid_color nor textured"));
+  // The colour is tested first, so it wins when a Surface somehow carries both.
+  if (surface.color_value) {
+    decoded = solid(*surface.color_value);
+  } else if (surface.texture_refs) {
+    decoded = textured(portal, surface.texture_refs->orig_texture_id);
+  }
+  if (decoded) decoded->surface_type = surface.surface_type;
+  return decoded;
+}
+
+RunResult<DecodedSurface> decode_stage(const DatDatabase& portal, std::uint32_t did) {
+  const auto surface =
+      TRY(fetch_record<tarnvale::Surface>(portal, did, fmt::format("get_file 0x{:08X}", did), "Surface::unpack"));
+  return decode_surface(portal, surface);
+}
+
+}  // namespace surface_dump
