@@ -8,13 +8,14 @@
 #include "decode.hpp"
 #include "landblock_scan.hpp"
 #include "parse_hex.hpp"
+#include "preview.hpp"
+#include "report.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/dat_database.hpp"
 
 namespace surface_dump {
 
 RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
-  (void)out;
   const std::uint32_t did = TRY(parse_hex(cli.did));
   // Parsed on every run, so a bad value fails even when no scan is asked for.
   const auto landblock = static_cast<std::uint16_t>(TRY(parse_hex(cli.landblock)) & 0xFFFF);
@@ -25,8 +26,11 @@ RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
   if (!portal) return std::unexpected(RunError(portal.error()));
 
   // The stages, in order: surface decoding, report, preview, landblock scan.
-  auto decoded = TRY(decode_stage(*portal, did));
-  (void)decoded;  // handed to the report and preview stages
+  {
+    const DecodedSurface decoded = TRY(decode_stage(*portal, did));
+    print_report(out, did, decoded);
+    (void)TRY(preview_stage(cli, did, decoded, out));
+  }  // the pixels go here: the scan does not need them
 
   // Landblock scan: last, after the report and the preview are complete.
   if (cli.sample_uses) return scan_stage(cli, *portal, did, landblock, out, err);
