@@ -66,38 +66,23 @@ EncodedTexture dxt(const Image& image, int flags) {
 
 }  // namespace
 
-const char* format_name(Format f) {
-  switch (f) {
-    case Format::R8G8B8: return "R8G8B8";
-    case Format::A8R8G8B8: return "A8R8G8B8";
-    case Format::A8: return "A8";
-    case Format::P8: return "P8";
-    case Format::Index16: return "Index16";
-    case Format::CustomLscapeR8G8B8: return "CustomLscapeR8G8B8";
-    case Format::CustomLscapeAlpha: return "CustomLscapeAlpha";
-    case Format::Dxt1: return "DXT1";
-    case Format::Dxt3: return "DXT3";
-    case Format::Dxt5: return "DXT5";
-  }
-  return "?";
-}
-
 EncodedTexture encode_texture(const Image& image, Format format) {
   const std::size_t n = std::size_t{image.width} * image.height;
   const std::uint8_t* px = image.rgba.data();
   EncodedTexture out;
-  switch (format) {
-    case Format::R8G8B8:  // stored B, G, R
-    case Format::CustomLscapeR8G8B8:  // stored R, G, B
+  namespace code = tarnvale::testing::format_code;
+  switch (format.code) {
+    case code::kR8G8B8:              // stored B, G, R
+    case code::kCustomLscapeR8G8B8:  // stored R, G, B
       out.source.resize(3 * n);
       for (std::size_t i = 0; i < n; ++i) {
-        const bool bgr = format == Format::R8G8B8;
+        const bool bgr = format.code == code::kR8G8B8;
         out.source[3 * i] = px[4 * i + (bgr ? 2 : 0)];
         out.source[3 * i + 1] = px[4 * i + 1];
         out.source[3 * i + 2] = px[4 * i + (bgr ? 0 : 2)];
       }
       return out;
-    case Format::A8R8G8B8:  // stored B, G, R, A
+    case code::kA8R8G8B8:  // stored B, G, R, A
       out.source.resize(4 * n);
       for (std::size_t i = 0; i < n; ++i) {
         out.source[4 * i] = px[4 * i + 2];
@@ -106,18 +91,18 @@ EncodedTexture encode_texture(const Image& image, Format format) {
         out.source[4 * i + 3] = px[4 * i + 3];
       }
       return out;
-    case Format::A8:
-    case Format::CustomLscapeAlpha:
+    case code::kA8:
+    case code::kCustomLscapeAlpha:
       out.source.resize(n);
       for (std::size_t i = 0; i < n; ++i) out.source[i] = luminance(&px[4 * i]);
       return out;
-    case Format::P8: return palettized(image, 256, 1);
-    case Format::Index16: return palettized(image, 4096, 2);
-    case Format::Dxt1: return dxt(image, squish::kDxt1);
-    case Format::Dxt3: return dxt(image, squish::kDxt3);
-    case Format::Dxt5: return dxt(image, squish::kDxt5);
+    case code::kP8: return palettized(image, 256, 1);
+    case code::kIndex16: return palettized(image, 4096, 2);
+    case code::kDxt1: return dxt(image, squish::kDxt1);
+    case code::kDxt3: return dxt(image, squish::kDxt3);
+    case code::kDxt5: return dxt(image, squish::kDxt5);
+    default: return out;  // formats the generator does not write
   }
-  return out;
 }
 
 }  // namespace tarnvale_gen

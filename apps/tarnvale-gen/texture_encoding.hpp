@@ -5,28 +5,26 @@
 #include <vector>
 
 #include "materials.hpp"
+#include "texture_records.hpp"
 
 namespace tarnvale_gen {
 
-// Pixel format codes as stored in Texture records.
-enum class Format : std::uint32_t {
-  R8G8B8 = 20,
-  A8R8G8B8 = 21,
-  A8 = 28,
-  P8 = 41,
-  Index16 = 101,
-  CustomLscapeR8G8B8 = 243,
-  CustomLscapeAlpha = 244,
-  Dxt1 = 0x31545844,
-  Dxt3 = 0x33545844,
-  Dxt5 = 0x35545844,
+// The pixel formats the generator writes: the stored format code and its name.
+struct Format {
+  std::uint32_t code;
+  const char* name;
 };
 
-inline constexpr Format kFormats[] = {Format::R8G8B8, Format::A8R8G8B8, Format::A8, Format::P8, Format::Index16,
-                                      Format::CustomLscapeR8G8B8, Format::CustomLscapeAlpha, Format::Dxt1,
-                                      Format::Dxt3, Format::Dxt5};
-
-const char* format_name(Format f);
+inline constexpr Format kR8G8B8{tarnvale::testing::format_code::kR8G8B8, "R8G8B8"};
+inline constexpr Format kA8R8G8B8{tarnvale::testing::format_code::kA8R8G8B8, "A8R8G8B8"};
+inline constexpr Format kA8{tarnvale::testing::format_code::kA8, "A8"};
+inline constexpr Format kP8{tarnvale::testing::format_code::kP8, "P8"};
+inline constexpr Format kIndex16{tarnvale::testing::format_code::kIndex16, "Index16"};
+inline constexpr Format kLscapeR8G8B8{tarnvale::testing::format_code::kCustomLscapeR8G8B8, "CustomLscapeR8G8B8"};
+inline constexpr Format kLscapeAlpha{tarnvale::testing::format_code::kCustomLscapeAlpha, "CustomLscapeAlpha"};
+inline constexpr Format kDxt1{tarnvale::testing::format_code::kDxt1, "DXT1"};
+inline constexpr Format kDxt3{tarnvale::testing::format_code::kDxt3, "DXT3"};
+inline constexpr Format kDxt5{tarnvale::testing::format_code::kDxt5, "DXT5"};
 
 // The stored form of an image in one format: the Texture's source bytes and,
 // for the palettized formats, the palette's packed 0xAARRGGBB colours.

@@ -24,16 +24,32 @@ struct Node {
   std::vector<std::size_t> children;  // indexes into the node list
 };
 
-// Node own entries first, then the rest split evenly over count + 1 children:
-// the pre-order walk then meets entries in list order.
+// How many entries a full tree of the given height holds.
+std::size_t capacity_of(std::size_t height, std::size_t per_node) {
+  std::size_t capacity = per_node;
+  for (std::size_t h = 1; h < height; ++h) capacity = per_node + (per_node + 1) * capacity;
+  return capacity;
+}
+
+// Lays out count entries as a B-tree of the smallest height that holds them:
+// a node keeps g - 1 entries of its own and spreads the rest evenly over g
+// children, g as small as the children's capacity allows, so nodes below
+// the root are nearly full and no child is empty. A node's own entries come
+// first, then its children's, so a pre-order walk meets entries in list order.
 std::size_t build_tree(std::vector<Node>& nodes, std::size_t first, std::size_t count, std::size_t per_node) {
   const std::size_t index = nodes.size();
   nodes.emplace_back();
-  const std::size_t own = std::min(count, per_node);
+  if (count <= per_node) {
+    for (std::size_t k = 0; k < count; ++k) nodes[index].entries.push_back(first + k);
+    return index;
+  }
+  std::size_t height = 2;
+  while (capacity_of(height, per_node) < count) ++height;
+  const std::size_t child_capacity = capacity_of(height - 1, per_node);
+  const std::size_t groups = (count + 1 + child_capacity) / (child_capacity + 1);  // ceil((count + 1) / (C + 1))
+  const std::size_t own = groups - 1;
   for (std::size_t k = 0; k < own; ++k) nodes[index].entries.push_back(first + k);
   const std::size_t rest = count - own;
-  if (rest == 0) return index;
-  const std::size_t groups = own + 1;
   std::size_t next = first + own;
   for (std::size_t g = 0; g < groups; ++g) {
     const std::size_t size = rest / groups + (g < rest % groups ? 1 : 0);

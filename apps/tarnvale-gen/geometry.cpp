@@ -1,0 +1,75 @@
+#include "geometry.hpp"
+
+#include "geometry_records.hpp"
+
+namespace tarnvale_gen {
+namespace {
+
+using tarnvale::testing::BspSpec;
+using tarnvale::testing::GfxObjSpec;
+using tarnvale::testing::PolygonSpec;
+
+// A small balanced tree: one splitting node with two leaves; the drawing
+// tree lists the polygons at the root, the physics tree in its leaves.
+BspSpec bsp_over(const std::vector<PolygonSpec>& polygons) {
+  BspSpec root{.code = "BPIN"};
+  BspSpec left{.code = "LEAF", .leaf_index = 0}, right{.code = "LEAF", .leaf_index = 1, .solid = 1};
+  for (const auto& p : polygons) {
+    root.polygons.push_back(p.id);
+    (p.id % 2 == 0 ? left : right).polygons.push_back(p.id);
+  }
+  root.children = {left, right};
+  return root;
+}
+
+std::vector<PolygonSpec> quads(std::uint32_t count, std::size_t surfaces, std::uint16_t vertices) {
+  std::vector<PolygonSpec> out;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    PolygonSpec p{.id = static_cast<std::uint16_t>(i), .sides_mode = i % 3 == 2 ? 2u : 1u,
+                  .pos_surface = static_cast<std::int16_t>(surfaces == 0 ? -1 : static_cast<int>(i % surfaces)),
+                  .neg_surface = static_cast<std::int16_t>(i % 3 == 2 && surfaces > 0 ? (i + 1) % surfaces : -1)};
+    for (std::uint16_t k = 0; k < 4; ++k) p.vertex_ids.push_back(static_cast<std::uint16_t>((i * 2 + k) % vertices));
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+                          const std::vector<std::uint32_t>& surfaces, std::uint32_t polygons) {
+  GfxObjSpec spec;
+  spec.id = ids.gfx_obj();
+  spec.flags = 0x1 | 0x2;
+  spec.surfaces = surfaces;
+  const auto vertex_count = static_cast<std::uint16_t>(2 * polygons + 2);
+  for (std::uint16_t v = 0; v < vertex_count; ++v) spec.vertices.push_back({.id = v, .num_uvs = 1});
+  spec.drawing_polygons = quads(polygons, surfaces.size(), vertex_count);
+  spec.drawing_bsp = bsp_over(spec.drawing_polygons);
+  spec.physics_polygons = quads(polygons / 2 + 1, 0, vertex_count);
+  spec.physics_bsp = bsp_over(spec.physics_polygons);
+  portal.add(spec.id, tarnvale::testing::gfx_obj_bytes(spec), polygons <= 8);
+  return spec.id;
+}
+
+std::uint32_t add_setup(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+                        const std::vector<std::uint32_t>& parts) {
+  using tarnvale::testing::HookSpec;
+  tarnvale::testing::SetupModelSpec spec;
+  spec.id = ids.setup();
+  spec.parts = parts;
+  // Hooks of several size classes: an identifier (type 1), a 40-byte one
+  // (type 13), an empty one (type 4) and the variable-length type 5.
+  spec.placements = {
+      {.key = 0, .hooks = {HookSpec{.type = 1, .param = 1, .payload = {1, 0, 0, 0}}}},
+      {.key = 1, .hooks = {HookSpec{.type = 13, .param = 0, .payload = std::vector<std::uint8_t>(40, 0)},
+                           HookSpec{.type = 4, .param = 2, .payload = {}},
+                           HookSpec{.type = 5, .param = 0, .payload = {7, 0x12, 0x00}}}}};
+  spec.cyl_spheres = 1;
+  spec.spheres = 1;
+  spec.light_keys = {0};
+  portal.add(spec.id, tarnvale::testing::setup_model_bytes(spec));
+  return spec.id;
+}
+
+}  // namespace tarnvale_gen

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "archive_builder.hpp"
+#include "portal_ids.hpp"
+
+namespace tarnvale_gen {
+
+// Writes a graphics object: a box-like mesh of `polygons` quads whose
+// drawing polygons use the given surfaces in turn (every third one
+// double-sided), a physics section of its own, and BSP trees over both.
+// Returns its identifier.
+std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+                          const std::vector<std::uint32_t>& surfaces, std::uint32_t polygons);
+
+// Writes a setup model made of the given parts, with placements that carry
+// animation hooks of several types, and a light. Returns its identifier.
+std::uint32_t add_setup(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+                        const std::vector<std::uint32_t>& parts);
+
+}  // namespace tarnvale_gen
