@@ -1,5 +1,9 @@
 // DXT1/3/5 decoding of a 2048 x 2048 image beside the independent decoder
 // (libsquish) on the same block data, in the same run.
+//
+// Debian's libsquish spreads DecompressImage over OpenMP threads, while our
+// decoders use one thread. Run with OMP_NUM_THREADS=1 to compare one thread
+// with one thread; without it, compare the real-time column.
 #include <benchmark/benchmark.h>
 #include <squish.h>
 

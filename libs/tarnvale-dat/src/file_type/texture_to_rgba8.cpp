@@ -42,6 +42,12 @@ std::uint16_t load_u16(const std::uint8_t* p) {
   return v;
 }
 
+std::uint32_t load_u32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
 // Palettized formats: the palette comes through the callback, and the
 // failures are decided in a fixed order: missing identifier, failed fetch,
 // short source, then the first index outside the palette.
@@ -77,8 +83,6 @@ Conversion convert_dxt(const Texture& texture, Decompress decompress) {
   return decompress(texture.source_data, width, height);
 }
 
-std::uint32_t grey(const std::uint8_t* s) { return rgba_word(s[0], s[0], s[0], 255); }
-
 }  // namespace
 
 Conversion Texture::to_rgba8(const PaletteFetcher& fetch) const {
@@ -89,13 +93,16 @@ Conversion Texture::to_rgba8(const PaletteFetcher& fetch) const {
   switch (format()) {
     case PixelFormat::R8G8B8:  // stored B, G, R
       return convert_direct<3>(source, *n, [](const std::uint8_t* s) { return rgba_word(s[2], s[1], s[0], 255); });
-    case PixelFormat::A8R8G8B8:  // stored B, G, R, A
-      return convert_direct<4>(source, *n, [](const std::uint8_t* s) { return rgba_word(s[2], s[1], s[0], s[3]); });
+    case PixelFormat::A8R8G8B8:  // stored B, G, R, A: swap the first and third byte
+      return convert_direct<4>(source, *n, [](const std::uint8_t* s) {
+        const std::uint32_t bgra = load_u32(s);
+        return (bgra & 0xFF00FF00u) | ((bgra >> 16) & 0xFFu) | ((bgra & 0xFFu) << 16);
+      });
     case PixelFormat::CustomLscapeR8G8B8:  // stored R, G, B
       return convert_direct<3>(source, *n, [](const std::uint8_t* s) { return rgba_word(s[0], s[1], s[2], 255); });
     case PixelFormat::A8:  // a single channel shown as opaque grey
     case PixelFormat::CustomLscapeAlpha:
-      return convert_direct<1>(source, *n, grey);
+      return convert_direct<1>(source, *n, [](const std::uint8_t* s) { return rgba_word(s[0], s[0], s[0], 255); });
     case PixelFormat::P8:
       return convert_palettized<1>(*this, *n, fetch);
     case PixelFormat::Index16:
