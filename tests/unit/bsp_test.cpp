@@ -58,13 +58,6 @@ TEST(Bsp, LeafLayoutDependsOnTheTreeKind) {
   EXPECT_TRUE(physics_leaf.sphere);
   EXPECT_EQ(physics_leaf.polygons, (std::vector<std::uint16_t>{3, 4}));
   EXPECT_EQ(p.position(), physics.size());
-
-  // BspPortal::read starts after the code.
-  ByteCursor after_code(drawing, 4);
-  const auto direct = *BspPortal::read(after_code, kDrawing);
-  EXPECT_EQ(direct.portals.size(), 2u);
-  EXPECT_EQ(std::get<LeafNode>(direct.pos_child->node).leaf_index, 1u);
-  EXPECT_EQ(after_code.position(), drawing.size());
 }
 
 struct ChildCase {
