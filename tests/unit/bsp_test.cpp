@@ -133,6 +133,13 @@ TEST(Bsp, PortalNodesInBothKinds) {
   EXPECT_TRUE(pp.polygons.empty());
   EXPECT_TRUE(pp.portals.empty());
   EXPECT_EQ(p.position(), physics.size());
+
+  // BspPortal::read starts after the code.
+  ByteCursor after_code(drawing, 4);
+  const auto direct = *BspPortal::read(after_code, kDrawing);
+  EXPECT_EQ(direct.portals.size(), 2u);
+  EXPECT_EQ(std::get<LeafNode>(direct.pos_child->node).leaf_index, 1u);
+  EXPECT_EQ(after_code.position(), drawing.size());
 }
 
 TEST(Bsp, FailuresCarryOnlyTheInnermostRecordFrames) {

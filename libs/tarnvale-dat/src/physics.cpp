@@ -37,46 +37,116 @@ ReadResult<std::vector<std::uint16_t>> read_u16s(ByteCursor& cursor, std::uint32
   return read_list(cursor, count, sizeof(std::uint16_t), read_num<std::uint16_t>);
 }
 
-// One tree read: the kind every node shares and the current nesting depth.
+// One tree read. Trees nest without limit in the file, so the reader keeps
+// its own stack of open nodes (read up to their children) instead of
+// recursing: a deep or hostile tree costs heap, never the call stack, and
+// the depth bound fails it cleanly.
 class BspReader {
  public:
   BspReader(ByteCursor& cursor, BspTreeKind kind) : cursor_(cursor), kind_(kind) {}
 
-  ReadResult<BspNode> node() {
-    if (depth_ >= BspNode::kMaxDepth) {
-      return std::unexpected(ReadError::custom(
-          fmt::format("BSP tree nested deeper than {} levels", BspNode::kMaxDepth), cursor_.position()));
+  ReadResult<BspNode> tree() {
+    std::vector<OpenNode> open;
+    for (;;) {
+      if (open.size() >= static_cast<std::size_t>(BspNode::kMaxDepth)) {
+        return std::unexpected(ReadError::custom(
+            fmt::format("BSP tree nested deeper than {} levels", BspNode::kMaxDepth), cursor_.position()));
+      }
+      auto head = TRY(read_head());
+      if (head.children_due()) {
+        open.push_back(std::move(head));
+        continue;
+      }
+      // A complete node: hand it to its parent, closing every parent whose
+      // last child this was.
+      BspNode done = std::move(head.node);
+      (void)TRY(read_tail(done));
+      while (!open.empty()) {
+        OpenNode& parent = open.back();
+        parent.attach(std::move(done));
+        if (parent.children_due()) break;
+        (void)TRY(read_tail(parent.node));
+        done = std::move(parent.node);
+        open.pop_back();
+      }
+      if (open.empty()) return done;
     }
-    ++depth_;
-    auto result = node_at_this_depth();
-    --depth_;
-    return result;
   }
 
+  // A portal node from its plane onward, with both children.
   ReadResult<BspPortal> portal() {
     BspPortal p;
     p.plane = TRY(Plane::read(cursor_));
-    p.pos_child = TRY(child());
-    p.neg_child = TRY(child());
-    if (kind_ != BspTreeKind::Drawing) return p;
+    p.pos_child = std::make_unique<BspNode>(TRY(tree()));
+    p.neg_child = std::make_unique<BspNode>(TRY(tree()));
+    (void)TRY(read_portal_tail(p));
+    return p;
+  }
+
+ private:
+  // A node read up to its children, with the children still to come.
+  struct OpenNode {
+    BspNode node;
+    bool pos_due = false;
+    bool neg_due = false;
+
+    bool children_due() const { return pos_due || neg_due; }
+
+    // Children arrive in file order: the positive one first.
+    void attach(BspNode child) {
+      auto& slot = pos_due ? pos_slot() : neg_slot();
+      (pos_due ? pos_due : neg_due) = false;
+      slot = std::make_unique<BspNode>(std::move(child));
+    }
+    std::unique_ptr<BspNode>& pos_slot() {
+      if (auto* p = std::get_if<BspPortal>(&node.node)) return p->pos_child;
+      return std::get<InternalNode>(node.node).pos_child;
+    }
+    std::unique_ptr<BspNode>& neg_slot() {
+      if (auto* p = std::get_if<BspPortal>(&node.node)) return p->neg_child;
+      return std::get<InternalNode>(node.node).neg_child;
+    }
+  };
+
+  // The code and everything before the children; a leaf is read whole.
+  ReadResult<OpenNode> read_head() {
+    const auto code = TRY(cursor_.read<std::uint32_t>());
+    if (code == kLeafCode) return OpenNode{BspNode{TRY(leaf())}};
+    if (code == kPortalCode) {
+      BspPortal p;
+      p.plane = TRY(Plane::read(cursor_));
+      return OpenNode{BspNode{std::move(p)}, true, true};
+    }
+    InternalNode n;
+    n.node_type = letters_of(code);
+    n.plane = TRY(Plane::read(cursor_));
+    const bool pos = has_pos_child(n.node_type);
+    const bool neg = has_neg_child(n.node_type);
+    return OpenNode{BspNode{std::move(n)}, pos, neg};
+  }
+
+  // Everything after the children (a leaf has nothing more).
+  ReadResult<void> read_tail(BspNode& node) {
+    if (std::holds_alternative<LeafNode>(node.node)) return {};
+    if (auto* p = std::get_if<BspPortal>(&node.node)) return read_portal_tail(*p);
+    auto& n = std::get<InternalNode>(node.node);
+    n.sphere = TRY(Sphere::read(cursor_));
+    if (kind_ == BspTreeKind::Drawing) {
+      const auto count = TRY(cursor_.read<std::uint32_t>());
+      n.polygons = TRY(read_u16s(cursor_, count));
+    }
+    return {};
+  }
+
+  // Drawing trees store a sphere, both counts, then both lists.
+  ReadResult<void> read_portal_tail(BspPortal& p) {
+    if (kind_ != BspTreeKind::Drawing) return {};
     p.sphere = TRY(Sphere::read(cursor_));
     const auto polygon_count = TRY(cursor_.read<std::uint32_t>());
     const auto portal_count = TRY(cursor_.read<std::uint32_t>());
     p.polygons = TRY(read_u16s(cursor_, polygon_count));
     p.portals = TRY(read_list(cursor_, portal_count, 4, PortalPoly::read));
-    return p;
-  }
-
- private:
-  ReadResult<BspNode> node_at_this_depth() {
-    const auto code = TRY(cursor_.read<std::uint32_t>());
-    if (code == kLeafCode) return BspNode{TRY(leaf())};
-    if (code == kPortalCode) return BspNode{TRY(portal())};
-    return BspNode{TRY(internal(letters_of(code)))};
-  }
-
-  ReadResult<std::unique_ptr<BspNode>> child() {
-    return std::make_unique<BspNode>(TRY(node()));
+    return {};
   }
 
   ReadResult<LeafNode> leaf() {
@@ -90,23 +160,8 @@ class BspReader {
     return l;
   }
 
-  ReadResult<InternalNode> internal(const BspCode& letters) {
-    InternalNode n;
-    n.node_type = letters;
-    n.plane = TRY(Plane::read(cursor_));
-    if (has_pos_child(letters)) n.pos_child = TRY(child());
-    if (has_neg_child(letters)) n.neg_child = TRY(child());
-    n.sphere = TRY(Sphere::read(cursor_));
-    if (kind_ == BspTreeKind::Drawing) {
-      const auto count = TRY(cursor_.read<std::uint32_t>());
-      n.polygons = TRY(read_u16s(cursor_, count));
-    }
-    return n;
-  }
-
   ByteCursor& cursor_;
   BspTreeKind kind_;
-  int depth_ = 0;
 };
 
 }  // namespace
@@ -124,7 +179,7 @@ ReadResult<BspPortal> BspPortal::read(ByteCursor& cursor, BspTreeKind kind) {
 }
 
 ReadResult<BspNode> BspNode::read(ByteCursor& cursor, BspTreeKind kind) {
-  return BspReader(cursor, kind).node();
+  return BspReader(cursor, kind).tree();
 }
 
 }  // namespace tarnvale

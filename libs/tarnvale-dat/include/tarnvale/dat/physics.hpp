@@ -60,13 +60,16 @@ struct BspPortal {
 };
 
 struct BspNode {
-  // The files set no limit on nesting; far deeper than any real tree, and
-  // shallow enough that the recursive reader cannot exhaust its stack.
+  // The files set no limit on nesting. Real trees are a few dozen levels
+  // deep; a deeper record is damaged or hostile and fails the read (the
+  // reader keeps its own stack, and the bound also keeps the recursive
+  // destruction of a tree shallow).
   static constexpr int kMaxDepth = 2048;
 
   std::variant<InternalNode, LeafNode, BspPortal> node;
 
-  // Reads one node with its whole subtree, depth first in file order.
+  // Reads one node with its whole subtree, depth first in file order. A
+  // path of more than kMaxDepth nodes fails with a custom error.
   static ReadResult<BspNode> read(ByteCursor& cursor, BspTreeKind kind);
 };
 
