@@ -37,9 +37,9 @@ struct BspSpec {
   std::string code = "LEAF";
   std::uint32_t leaf_index = 0;
   std::uint32_t solid = 0;
-  std::vector<std::uint16_t> polygons;
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> portals;  // (portal_index, poly_id)
-  std::vector<BspSpec> children;
+  std::vector<std::uint16_t> polygons{};
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> portals{};  // (portal_index, poly_id)
+  std::vector<BspSpec> children{};
 };
 void put_bsp(ByteWriter& w, const BspSpec& node, BspTreeKind kind);
 
@@ -51,7 +51,7 @@ struct PolygonSpec {
   std::uint32_t sides_mode = 1;
   std::int16_t pos_surface = 0;
   std::int16_t neg_surface = -1;
-  std::vector<std::uint16_t> vertex_ids;
+  std::vector<std::uint16_t> vertex_ids{};
 };
 void put_polygon(ByteWriter& w, const PolygonSpec& p);  // without its id
 
@@ -64,13 +64,13 @@ struct VertexSpec {
 struct GfxObjSpec {
   std::uint32_t id = 0x01000001;
   std::uint32_t flags = 0x2;
-  std::vector<std::uint32_t> surfaces;
+  std::vector<std::uint32_t> surfaces{};
   std::uint32_t vertex_type = 1;
-  std::vector<VertexSpec> vertices;  // count written always, entries only for type 1
-  std::vector<PolygonSpec> physics_polygons;
-  BspSpec physics_bsp;
-  std::vector<PolygonSpec> drawing_polygons;
-  BspSpec drawing_bsp;
+  std::vector<VertexSpec> vertices{};  // count written always, entries only for type 1
+  std::vector<PolygonSpec> physics_polygons{};
+  BspSpec physics_bsp{};
+  std::vector<PolygonSpec> drawing_polygons{};
+  BspSpec drawing_bsp{};
   std::uint32_t extra_id = 0;
 };
 Bytes gfx_obj_bytes(const GfxObjSpec& spec);
@@ -84,13 +84,13 @@ Bytes simple_gfx_obj(std::uint32_t id, const std::vector<std::uint32_t>& surface
 struct HookSpec {
   std::uint32_t type = 0;
   std::uint32_t param = 0;
-  Bytes payload;
+  Bytes payload{};
 };
 void put_hook(ByteWriter& w, const HookSpec& hook);
 
 struct PlacementSpec {
   std::uint32_t key = 0;
-  std::vector<HookSpec> hooks;
+  std::vector<HookSpec> hooks{};
 };
 
 // A setup model. parent_indices (0, 1, ...) and unit default scales are
@@ -99,14 +99,14 @@ struct PlacementSpec {
 struct SetupModelSpec {
   std::uint32_t id = 0x02000001;
   std::uint32_t flags = 0;
-  std::vector<std::uint32_t> parts;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> holding_locations;  // (key, part_id)
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> connection_points;  // (key, part_id)
-  std::vector<PlacementSpec> placements;
-  std::optional<std::int32_t> placement_count;
+  std::vector<std::uint32_t> parts{};
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> holding_locations{};  // (key, part_id)
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> connection_points{};  // (key, part_id)
+  std::vector<PlacementSpec> placements{};
+  std::optional<std::int32_t> placement_count{};
   std::uint32_t cyl_spheres = 0;
   std::uint32_t spheres = 0;
-  std::vector<std::uint32_t> light_keys;
+  std::vector<std::uint32_t> light_keys{};
   std::array<std::uint32_t, 5> default_ids{};
 };
 Bytes setup_model_bytes(const SetupModelSpec& spec);
@@ -121,12 +121,12 @@ struct EnvCellSpec {
   std::uint32_t id = 0;
   std::uint32_t flags = 0;
   std::uint32_t unknown = 0;
-  std::vector<std::uint16_t> surfaces;
+  std::vector<std::uint16_t> surfaces{};
   std::uint16_t environment_id = 0;
   std::uint16_t cell_structure = 0;
-  std::vector<CellPortalSpec> portals;
-  std::vector<std::uint16_t> visible_cells;
-  std::vector<std::uint32_t> static_objects;
+  std::vector<CellPortalSpec> portals{};
+  std::vector<std::uint16_t> visible_cells{};
+  std::vector<std::uint32_t> static_objects{};
   std::uint32_t restriction_obj = 0;
 };
 Bytes env_cell_bytes(const EnvCellSpec& spec);
@@ -139,7 +139,7 @@ struct PortalInternalSpec {
 struct BuildingSpec {
   std::uint32_t model_id = 0;
   std::uint32_t num_leaves = 0;
-  std::vector<PortalInternalSpec> portals;
+  std::vector<PortalInternalSpec> portals{};
 };
 
 // A landblock info record; the restriction table is written when pack_mask
@@ -147,10 +147,10 @@ struct BuildingSpec {
 struct LandblockInfoSpec {
   std::uint32_t id = 0;
   std::uint32_t num_cells = 0;
-  std::vector<std::uint32_t> objects;
+  std::vector<std::uint32_t> objects{};
   std::uint16_t pack_mask = 0;
-  std::vector<BuildingSpec> buildings;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> restrictions;
+  std::vector<BuildingSpec> buildings{};
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> restrictions{};
 };
 Bytes landblock_info_bytes(const LandblockInfoSpec& spec);
 
