@@ -46,6 +46,7 @@ struct Rgb {
 
 constexpr Rgb expand565(std::uint16_t c) { return {expand5(c >> 11), expand6((c >> 5) & 0x3F), expand5(c & 0x1F)}; }
 
+// The weighted average (wa * a + wb * b) / (wa + wb) per channel, rounded down.
 constexpr Rgb mix(Rgb a, Rgb b, std::uint32_t wa, std::uint32_t wb) {
   const std::uint32_t sum = wa + wb;
   return {(wa * a.r + wb * b.r) / sum, (wa * a.g + wb * b.g) / sum, (wa * a.b + wb * b.b) / sum};
