@@ -154,6 +154,11 @@ TEST(Dxt, ShortDataStopsAtTheFirstIncompleteBlock) {
     EXPECT_EQ(decode({}, 8, 4), Bytes(128, 0));
     EXPECT_TRUE(decode(block16, 0, 4).empty());
   }
+  // An empty image is empty at once, however many block rows its other side has.
+  for (auto* decode : {decompress_dxt1, decompress_dxt3, decompress_dxt5}) {
+    EXPECT_TRUE(decode(Bytes(64, 0xAB), 0, 0xFFFFFFFF).empty());
+    EXPECT_TRUE(decode(Bytes(64, 0xAB), 0xFFFFFFFF, 0).empty());
+  }
   // Extra bytes after the last needed block are ignored.
   Bytes long_data = white;
   long_data.push_back(0x33);

@@ -118,7 +118,9 @@ template <std::size_t kBlockBytes, class DecodeBlock>
 std::vector<std::uint8_t> decode_blocks(std::span<const std::uint8_t> data, std::uint32_t width,
                                         std::uint32_t height, DecodeBlock decode_block) {
   const auto size = dxt_output_size(width, height);
-  if (!size) return {};
+  // An empty image needs no blocks; walking its (up to 2^30) empty block rows
+  // would only burn time.
+  if (!size || *size == 0) return {};
   std::vector<std::uint8_t> out;
   out.reserve(*size);
   const std::size_t blocks_x = (std::size_t{width} + 3) / 4;
