@@ -13,6 +13,7 @@
 
 #include "archive_builder.hpp"
 #include "decode.hpp"
+#include "dxt_fuzz_limit.hpp"
 #include "tarnvale/dat/dat_database.hpp"
 
 namespace {
@@ -38,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tarnvale::testing::ArchiveBuilder builder({256, 61, false, 1});
   builder.add(0x08000001, take(at, end, lengths[0]));
   builder.add(0x05000001, take(at, end, lengths[1]));
-  builder.add(0x06000001, take(at, end, lengths[2]), true);
+  const Bytes texture = take(at, end, lengths[2]);
+  if (const auto t = tarnvale::Texture::unpack(texture); t && is_large_accepted_dxt(*t)) return 0;
+  builder.add(0x06000001, texture, true);
   builder.add(0x04000001, take(at, end, size));
 
   static const int fd = memfd_create("decode_stage", 0);

@@ -2,40 +2,29 @@
 // width * height * 4 bytes or a TextureDecodeError, the palette fetched at
 // most once. The palette comes from the bytes after the record.
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
-#include "tarnvale/dat/file_type/dxt.hpp"
+#include "dxt_fuzz_limit.hpp"
 #include "tarnvale/dat/file_type/texture.hpp"
-
-namespace {
-
-// Huge but accepted DXT images only cost time to fill; the refusal above the
-// cap is still exercised.
-constexpr std::size_t kMaxFuzzedDxtBytes = std::size_t{4} << 20;
-
-bool is_dxt(tarnvale::PixelFormat f) {
-  return f == tarnvale::PixelFormat::Dxt1 || f == tarnvale::PixelFormat::Dxt3 || f == tarnvale::PixelFormat::Dxt5;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span bytes(data, size);
   const auto texture = tarnvale::Texture::unpack(bytes);
   if (!texture) return 0;
-  if (is_dxt(texture->format()) && texture->width >= 0 && texture->height >= 0) {
-    const auto dxt_size = tarnvale::dxt_output_size(static_cast<std::uint32_t>(texture->width),
-                                                    static_cast<std::uint32_t>(texture->height));
-    if (dxt_size && *dxt_size > kMaxFuzzedDxtBytes) return 0;
-  }
+  if (is_large_accepted_dxt(*texture)) return 0;
   const std::size_t used = 24 + texture->source_data.size() + (texture->default_palette_id ? 4 : 0);
   int fetches = 0;
   const auto out = texture->to_rgba8([&](std::uint32_t id) -> std::expected<tarnvale::Palette, std::string> {
     ++fetches;
     if (id % 7 == 0) return std::unexpected("no palette " + std::to_string(id));
     tarnvale::Palette palette{id, {}};
-    for (std::size_t i = used; i + 4 <= size; i += 4) palette.colors.push_back(data[i] | (data[i + 1] << 8u) | (data[i + 2] << 16u) | (std::uint32_t{data[i + 3]} << 24));
+    for (std::size_t i = used; i + 4 <= size; i += 4) {
+      std::uint32_t colour;
+      std::memcpy(&colour, data + i, 4);
+      palette.colors.push_back(colour);
+    }
     return palette;
   });
   if (fetches > 1) __builtin_trap();

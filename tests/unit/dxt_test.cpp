@@ -147,12 +147,29 @@ TEST(Dxt, ShortDataStopsAtTheFirstIncompleteBlock) {
   for (std::uint32_t y = 0; y < 8; ++y) {
     EXPECT_EQ(pixel(out, 4, 1, y), (y < 4 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0})) << y;
   }
+  // Data ending inside a block row: the rest of that row is transparent
+  // black even though the row above it decoded there.
+  Bytes three_and_a_half;
+  for (int b = 0; b < 3; ++b) three_and_a_half.insert(three_and_a_half.end(), white.begin(), white.end());
+  three_and_a_half.insert(three_and_a_half.end(), white.begin(), white.begin() + 4);
+  const Bytes partial_row = decompress_dxt1(three_and_a_half, 8, 8);
+  for (std::uint32_t y = 0; y < 8; ++y) {
+    for (std::uint32_t x = 0; x < 8; ++x) {
+      const bool decoded = y < 4 || x < 4;
+      EXPECT_EQ(pixel(partial_row, 8, x, y), (decoded ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0})) << x << "," << y;
+    }
+  }
   const Bytes block16 = dxt5_block(255, 255, kAllZero, white);
   for (auto* decode : {decompress_dxt3, decompress_dxt5}) {
     const Bytes cut = decode(Bytes(block16.begin(), block16.end() - 1), 4, 4);
     EXPECT_EQ(cut, Bytes(64, 0));
     EXPECT_EQ(decode({}, 8, 4), Bytes(128, 0));
     EXPECT_TRUE(decode(block16, 0, 4).empty());
+  }
+  // An empty image is empty at once, however many block rows its other side has.
+  for (auto* decode : {decompress_dxt1, decompress_dxt3, decompress_dxt5}) {
+    EXPECT_TRUE(decode(Bytes(64, 0xAB), 0, 0xFFFFFFFF).empty());
+    EXPECT_TRUE(decode(Bytes(64, 0xAB), 0xFFFFFFFF, 0).empty());
   }
   // Extra bytes after the last needed block are ignored.
   Bytes long_data = white;

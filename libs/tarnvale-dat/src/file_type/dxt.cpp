@@ -46,6 +46,7 @@ struct Rgb {
 
 constexpr Rgb expand565(std::uint16_t c) { return {expand5(c >> 11), expand6((c >> 5) & 0x3F), expand5(c & 0x1F)}; }
 
+// The weighted average (wa * a + wb * b) / (wa + wb) per channel, rounded down.
 constexpr Rgb mix(Rgb a, Rgb b, std::uint32_t wa, std::uint32_t wb) {
   const std::uint32_t sum = wa + wb;
   return {(wa * a.r + wb * b.r) / sum, (wa * a.g + wb * b.g) / sum, (wa * a.b + wb * b.b) / sum};
@@ -117,7 +118,9 @@ template <std::size_t kBlockBytes, class DecodeBlock>
 std::vector<std::uint8_t> decode_blocks(std::span<const std::uint8_t> data, std::uint32_t width,
                                         std::uint32_t height, DecodeBlock decode_block) {
   const auto size = dxt_output_size(width, height);
-  if (!size) return {};
+  // An empty image needs no blocks; walking its (up to 2^30) empty block rows
+  // would only burn time.
+  if (!size || *size == 0) return {};
   std::vector<std::uint8_t> out;
   out.reserve(*size);
   const std::size_t blocks_x = (std::size_t{width} + 3) / 4;
