@@ -31,20 +31,20 @@ void add_demo_landblock(ArchiveBuilder& portal, ArchiveBuilder& cell, const std:
   using namespace tarnvale::testing;
   portal.add(0x01000001, simple_gfx_obj(0x01000001, surfaces));
   portal.add(0x01000002, simple_gfx_obj(0x01000002, {surfaces.front(), surfaces.front()}));
-  SetupModelSpec setup;
+  SetupModelFields setup;
   setup.id = 0x02000001;
   setup.parts = {0x01000001, 0x01000002};
   portal.add(setup.id, setup_model_bytes(setup));
 
   constexpr std::uint32_t base = 0xA9B40000;
-  LandblockInfoSpec info;
+  LandblockInfoFields info;
   info.id = base | 0xFFFE;
   info.num_cells = 2;
   info.objects = {0x01000001, 0x02000001};
   info.buildings = {{0x02000001, 1, {{0, 0x0100, 0, {0x0100, 0x0101}}}}};
   cell.add(info.id, landblock_info_bytes(info));
   for (std::uint32_t low : {0x0100u, 0x0101u}) {
-    EnvCellSpec room;
+    EnvCellFields room;
     room.id = base | low;
     room.flags = 0x2;
     for (std::uint32_t s : surfaces) room.surfaces.push_back(static_cast<std::uint16_t>(s));
