@@ -30,17 +30,17 @@ std::uint32_t setup_id(std::uint32_t i) { return 0x02000000u + i % kSetups; }
 
 // A graphics object of 64 drawing polygons over 8 surfaces.
 Bytes bench_gfx(std::uint32_t id) {
-  GfxObjSpec spec;
-  spec.id = id;
-  for (std::uint32_t s = 0; s < 8; ++s) spec.surfaces.push_back(0x08000000u + (id + s) % 50);
-  for (std::uint16_t v = 0; v < 32; ++v) spec.vertices.push_back({v, 1});
+  GfxObjFields fields;
+  fields.id = id;
+  for (std::uint32_t s = 0; s < 8; ++s) fields.surfaces.push_back(0x08000000u + (id + s) % 50);
+  for (std::uint16_t v = 0; v < 32; ++v) fields.vertices.push_back({v, 1});
   auto vertex = [](int i) { return static_cast<std::uint16_t>(i % 32); };
   for (std::uint16_t p = 0; p < 64; ++p) {
-    spec.drawing_polygons.push_back({p, 0, 2, static_cast<std::int16_t>(p % 8), static_cast<std::int16_t>((p + 3) % 8),
+    fields.drawing_polygons.push_back({p, 0, 2, static_cast<std::int16_t>(p % 8), static_cast<std::int16_t>((p + 3) % 8),
                                      {vertex(p), vertex(p + 1), vertex(p + 2)}});
   }
-  spec.drawing_bsp = {"BPIN", 0, 0, {1, 2}, {}, {{"LEAF", 1, 0, {}, {}, {}}, {"LEAF", 2, 0, {}, {}, {}}}};
-  return gfx_obj_bytes(spec);
+  fields.drawing_bsp = {"BPIN", 0, 0, {1, 2}, {}, {{"LEAF", 1, 0, {}, {}, {}}, {"LEAF", 2, 0, {}, {}, {}}}};
+  return gfx_obj_bytes(fields);
 }
 
 struct Fixture {
@@ -50,7 +50,7 @@ struct Fixture {
     ArchiveBuilder portal({1024, 61, false, 1});
     for (std::uint32_t i = 0; i < kGfxObjects; ++i) portal.add(gfx_id(i), bench_gfx(gfx_id(i)));
     for (std::uint32_t i = 0; i < kSetups; ++i) {
-      SetupModelSpec setup;
+      SetupModelFields setup;
       setup.id = setup_id(i);
       for (std::uint32_t p = 0; p < 4; ++p) setup.parts.push_back(gfx_id(i * 4 + p));
       portal.add(setup.id, setup_model_bytes(setup));
@@ -59,12 +59,12 @@ struct Fixture {
 
     ArchiveBuilder cell({256, 61, false, 2});
     const std::uint32_t base = std::uint32_t{kLandblock} << 16;
-    LandblockInfoSpec info;
+    LandblockInfoFields info;
     for (std::uint32_t i = 0; i < kObjects; ++i) info.objects.push_back(i % 2 ? gfx_id(i) : setup_id(i));
     for (std::uint32_t i = 0; i < 20; ++i) info.buildings.push_back({setup_id(i), 0, {{0, 0x0100, 0, {1, 2, 3}}}});
     cell.add(base | 0xFFFE, landblock_info_bytes(info));
     for (std::uint32_t c = 1; c <= kCells; ++c) {
-      EnvCellSpec room;
+      EnvCellFields room;
       room.id = base | c;
       room.flags = 0x2;
       room.surfaces = {static_cast<std::uint16_t>(c % 50), 7, 9};

@@ -5,15 +5,15 @@
 namespace tarnvale_gen {
 namespace {
 
-using tarnvale::testing::BspSpec;
-using tarnvale::testing::GfxObjSpec;
-using tarnvale::testing::PolygonSpec;
+using tarnvale::testing::BspFields;
+using tarnvale::testing::GfxObjFields;
+using tarnvale::testing::PolygonFields;
 
 // A small balanced tree: one splitting node with two leaves; the drawing
 // tree lists the polygons at the root, the physics tree in its leaves.
-BspSpec bsp_over(const std::vector<PolygonSpec>& polygons) {
-  BspSpec root{.code = "BPIN"};
-  BspSpec left{.code = "LEAF", .leaf_index = 0}, right{.code = "LEAF", .leaf_index = 1, .solid = 1};
+BspFields bsp_over(const std::vector<PolygonFields>& polygons) {
+  BspFields root{.code = "BPIN"};
+  BspFields left{.code = "LEAF", .leaf_index = 0}, right{.code = "LEAF", .leaf_index = 1, .solid = 1};
   for (const auto& p : polygons) {
     root.polygons.push_back(p.id);
     (p.id % 2 == 0 ? left : right).polygons.push_back(p.id);
@@ -22,10 +22,10 @@ BspSpec bsp_over(const std::vector<PolygonSpec>& polygons) {
   return root;
 }
 
-std::vector<PolygonSpec> quads(std::uint32_t count, std::size_t surfaces, std::uint16_t vertices) {
-  std::vector<PolygonSpec> out;
+std::vector<PolygonFields> quads(std::uint32_t count, std::size_t surfaces, std::uint16_t vertices) {
+  std::vector<PolygonFields> out;
   for (std::uint32_t i = 0; i < count; ++i) {
-    PolygonSpec p{.id = static_cast<std::uint16_t>(i), .sides_mode = i % 3 == 2 ? 2u : 1u,
+    PolygonFields p{.id = static_cast<std::uint16_t>(i), .sides_mode = i % 3 == 2 ? 2u : 1u,
                   .pos_surface = static_cast<std::int16_t>(surfaces == 0 ? -1 : static_cast<int>(i % surfaces)),
                   .neg_surface = static_cast<std::int16_t>(i % 3 == 2 && surfaces > 0 ? (i + 1) % surfaces : -1)};
     for (std::uint16_t k = 0; k < 4; ++k) p.vertex_ids.push_back(static_cast<std::uint16_t>((i * 2 + k) % vertices));
@@ -38,7 +38,7 @@ std::vector<PolygonSpec> quads(std::uint32_t count, std::size_t surfaces, std::u
 
 std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
                           const std::vector<std::uint32_t>& surfaces, std::uint32_t polygons) {
-  GfxObjSpec spec;
+  GfxObjFields spec;
   spec.id = ids.gfx_obj();
   spec.flags = 0x1 | 0x2;
   spec.surfaces = surfaces;
@@ -54,17 +54,17 @@ std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator
 
 std::uint32_t add_setup(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
                         const std::vector<std::uint32_t>& parts) {
-  using tarnvale::testing::HookSpec;
-  tarnvale::testing::SetupModelSpec spec;
+  using tarnvale::testing::HookFields;
+  tarnvale::testing::SetupModelFields spec;
   spec.id = ids.setup();
   spec.parts = parts;
   // Hooks of several size classes: an identifier (type 1), a 40-byte one
   // (type 13), an empty one (type 4) and the variable-length type 5.
   spec.placements = {
-      {.key = 0, .hooks = {HookSpec{.type = 1, .param = 1, .payload = {1, 0, 0, 0}}}},
-      {.key = 1, .hooks = {HookSpec{.type = 13, .param = 0, .payload = std::vector<std::uint8_t>(40, 0)},
-                           HookSpec{.type = 4, .param = 2, .payload = {}},
-                           HookSpec{.type = 5, .param = 0, .payload = {7, 0x12, 0x00}}}}};
+      {.key = 0, .hooks = {HookFields{.type = 1, .param = 1, .payload = {1, 0, 0, 0}}}},
+      {.key = 1, .hooks = {HookFields{.type = 13, .param = 0, .payload = std::vector<std::uint8_t>(40, 0)},
+                           HookFields{.type = 4, .param = 2, .payload = {}},
+                           HookFields{.type = 5, .param = 0, .payload = {7, 0x12, 0x00}}}}};
   spec.cyl_spheres = 1;
   spec.spheres = 1;
   spec.light_keys = {0};

@@ -6,9 +6,9 @@
 namespace tarnvale_gen {
 namespace {
 
-using tarnvale::testing::BuildingSpec;
-using tarnvale::testing::EnvCellSpec;
-using tarnvale::testing::LandblockInfoSpec;
+using tarnvale::testing::BuildingFields;
+using tarnvale::testing::EnvCellFields;
+using tarnvale::testing::LandblockInfoFields;
 
 // A 9 x 9 height and terrain grid: the landblock's own record, which the
 // tool does not read but a real cell archive always has.
@@ -31,9 +31,9 @@ void add_landblock(tarnvale::testing::ArchiveBuilder& cell, const LandblockPlan&
   const std::uint32_t base = std::uint32_t{plan.landblock} << 16;
   cell.add(base | 0xFFFF, terrain(base | 0xFFFF), true);
 
-  LandblockInfoSpec info{.id = base | 0xFFFE, .num_cells = plan.cells, .objects = plan.objects};
+  LandblockInfoFields info{.id = base | 0xFFFE, .num_cells = plan.cells, .objects = plan.objects};
   for (std::size_t i = 0; i < plan.buildings.size(); ++i) {
-    info.buildings.push_back(BuildingSpec{
+    info.buildings.push_back(BuildingFields{
         .model_id = plan.buildings[i],
         .num_leaves = 2,
         .portals = {{.flags = 1, .other_cell_id = static_cast<std::uint16_t>(0x100 + i), .other_portal_id = 0,
@@ -42,7 +42,7 @@ void add_landblock(tarnvale::testing::ArchiveBuilder& cell, const LandblockPlan&
   cell.add(info.id, tarnvale::testing::landblock_info_bytes(info));
 
   for (std::uint32_t c = 0; c < plan.cells; ++c) {
-    EnvCellSpec spec{.id = base | (0x100 + c), .flags = plan.cell_objects.empty() ? 0u : 0x2u};
+    EnvCellFields spec{.id = base | (0x100 + c), .flags = plan.cell_objects.empty() ? 0u : 0x2u};
     for (std::size_t k = 0; k < 3 && !plan.cell_surfaces.empty(); ++k) {
       spec.surfaces.push_back(static_cast<std::uint16_t>(nth(plan.cell_surfaces, c * 3 + k) & 0xFFFF));
     }

@@ -66,10 +66,10 @@ void write_texture_seeds(const std::filesystem::path& dir) {
 // Records of every geometry kind, each with its optional sections present.
 void write_geometry_seeds(const std::filesystem::path& dir) {
   using namespace tarnvale::testing;
-  const BspSpec leaf{"LEAF", 1, 1, {0}, {}, {}};
-  const BspSpec tree{"BPIN", 0, 0, {0}, {}, {{"PORT", 0, 0, {0}, {{1, 0}}, {leaf, leaf}}, {"BpIN", 0, 0, {}, {}, {leaf}}}};
+  const BspFields leaf{"LEAF", 1, 1, {0}, {}, {}};
+  const BspFields tree{"BPIN", 0, 0, {0}, {}, {{"PORT", 0, 0, {0}, {{1, 0}}, {leaf, leaf}}, {"BpIN", 0, 0, {}, {}, {leaf}}}};
 
-  GfxObjSpec gfx;
+  GfxObjFields gfx;
   gfx.flags = 0xB;
   gfx.surfaces = {0x08000001, 0x08000002};
   gfx.vertices = {{0, 1}, {1, 2}, {2, 0}};
@@ -88,7 +88,7 @@ void write_geometry_seeds(const std::filesystem::path& dir) {
     write_seed(dir, "bsp_fuzz", kind, w.take());
   }
 
-  SetupModelSpec setup;
+  SetupModelFields setup;
   setup.flags = 0x3;
   setup.parts = {0x01000001, 0x01000002};
   setup.holding_locations = {{1, 0}};
@@ -100,7 +100,7 @@ void write_geometry_seeds(const std::filesystem::path& dir) {
   setup.default_ids = {1, 0, 2, 0, 3};
   write_seed(dir, "setup_model_fuzz", 0, setup_model_bytes(setup));
 
-  EnvCellSpec cell;
+  EnvCellFields cell;
   cell.flags = 0xA;
   cell.surfaces = {1, 2};
   cell.portals = {{1, 2, 3, 4}};
@@ -109,7 +109,7 @@ void write_geometry_seeds(const std::filesystem::path& dir) {
   cell.restriction_obj = 9;
   write_seed(dir, "env_cell_fuzz", 0, env_cell_bytes(cell));
 
-  LandblockInfoSpec info;
+  LandblockInfoFields info;
   info.objects = {0x01000001, 0x02000001};
   info.pack_mask = 1;
   info.buildings = {{0x02000001, 2, {{1, 0x0100, 2, {1, 2, 3}}, {0, 0x0101, 0, {4, 5}}}}};

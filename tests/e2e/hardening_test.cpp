@@ -196,14 +196,14 @@ TEST(Hardening, DamagedGeometryIsSkippedByTheScan) {
   TempDir dir;
   // The drawing tree is the record's last field: its leaf (code and index)
   // is replaced by a chain of internal nodes, each opening a positive child.
-  GfxObjSpec nested{.id = 0x01000001, .flags = 0x2, .surfaces = {0x08000001},
-                    .drawing_polygons = {PolygonSpec{.id = 0, .vertex_ids = {0, 1, 2}}}};
+  GfxObjFields nested{.id = 0x01000001, .flags = 0x2, .surfaces = {0x08000001},
+                    .drawing_polygons = {PolygonFields{.id = 0, .vertex_ids = {0, 1, 2}}}};
   std::vector<std::uint8_t> deep = gfx_obj_bytes(nested);
   deep.resize(deep.size() - 8);
   ByteWriter chain;
   for (int i = 0; i < 100000; ++i) chain.tag("BPIn").f32(0).f32(0).f32(1).f32(0);
   deep.insert(deep.end(), chain.data().begin(), chain.data().end());
-  SetupModelSpec setup{.id = 0x02000001, .parts = {0x01000002}, .placement_count = 0x7FFFFFFF};
+  SetupModelFields setup{.id = 0x02000001, .parts = {0x01000002}, .placement_count = 0x7FFFFFFF};
 
   ArchiveBuilder portal({1024, 61, false, 1});
   portal.add(0x08000001, solid_surface());

@@ -39,15 +39,15 @@ struct Fixture {
     p.add(kSurface, solid_surface());
     p.add(0x01000001, simple_gfx_obj(0x01000001, {kSurface, kSurface}));
     p.add(0x01000002, simple_gfx_obj(0x01000002, {0x08000202}), true);
-    testing::SetupModelSpec setup;
+    testing::SetupModelFields setup;
     setup.parts = {0x01000001, 0x01000002, 0x01000001};
     p.add(0x02000001, testing::setup_model_bytes(setup));
     p.build().write(portal);
 
-    testing::LandblockInfoSpec info;
+    testing::LandblockInfoFields info;
     info.objects = {0x02000001, 0x01000001};
     info.buildings = {{0x01000001, 0, {}}};
-    testing::EnvCellSpec room;
+    testing::EnvCellFields room;
     room.flags = 0x2;
     room.surfaces = {0x0101, 0x0101};
     room.static_objects = {0x01000002};

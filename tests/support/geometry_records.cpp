@@ -33,7 +33,7 @@ void put_compressed_u32(ByteWriter& w, std::uint32_t value, int width) {
   }
 }
 
-void put_bsp(ByteWriter& w, const BspSpec& node, BspTreeKind kind) {
+void put_bsp(ByteWriter& w, const BspFields& node, BspTreeKind kind) {
   const bool drawing = kind == BspTreeKind::Drawing;
   w.tag(node.code);
   if (node.code == "LEAF") {
@@ -62,7 +62,7 @@ void put_bsp(ByteWriter& w, const BspSpec& node, BspTreeKind kind) {
   for (auto id : node.polygons) w.u16(id);
 }
 
-void put_polygon(ByteWriter& w, const PolygonSpec& p) {
+void put_polygon(ByteWriter& w, const PolygonFields& p) {
   const auto n = static_cast<std::uint8_t>(p.vertex_ids.size());
   w.u8(n).u8(p.flags).u32(p.sides_mode).i16(p.pos_surface).i16(p.neg_surface);
   for (auto id : p.vertex_ids) w.u16(id);
@@ -76,7 +76,7 @@ void put_polygon(ByteWriter& w, const PolygonSpec& p) {
 
 namespace {
 
-void put_polygon_section(ByteWriter& w, const std::vector<PolygonSpec>& polygons, const BspSpec& tree,
+void put_polygon_section(ByteWriter& w, const std::vector<PolygonFields>& polygons, const BspFields& tree,
                          BspTreeKind kind) {
   put_compressed_u32(w, static_cast<std::uint32_t>(polygons.size()));
   for (const auto& p : polygons) {
@@ -88,120 +88,120 @@ void put_polygon_section(ByteWriter& w, const std::vector<PolygonSpec>& polygons
 
 }  // namespace
 
-Bytes gfx_obj_bytes(const GfxObjSpec& spec) {
+Bytes gfx_obj_bytes(const GfxObjFields& fields) {
   ByteWriter w;
-  w.u32(spec.id).u32(spec.flags);
-  put_compressed_u32(w, static_cast<std::uint32_t>(spec.surfaces.size()));
-  for (auto s : spec.surfaces) w.u32(s);
-  w.u32(spec.vertex_type).u32(static_cast<std::uint32_t>(spec.vertices.size()));
-  if (spec.vertex_type == 1) {
-    for (const auto& v : spec.vertices) {
+  w.u32(fields.id).u32(fields.flags);
+  put_compressed_u32(w, static_cast<std::uint32_t>(fields.surfaces.size()));
+  for (auto s : fields.surfaces) w.u32(s);
+  w.u32(fields.vertex_type).u32(static_cast<std::uint32_t>(fields.vertices.size()));
+  if (fields.vertex_type == 1) {
+    for (const auto& v : fields.vertices) {
       w.u16(v.id).u16(v.num_uvs);
       put_vector3(w, {1, 2, 3});
       put_vector3(w, {0, 0, 1});
       for (std::uint16_t i = 0; i < v.num_uvs; ++i) w.f32(0.5f).f32(0.25f);
     }
   }
-  if (spec.flags & 0x1) put_polygon_section(w, spec.physics_polygons, spec.physics_bsp, BspTreeKind::Physics);
+  if (fields.flags & 0x1) put_polygon_section(w, fields.physics_polygons, fields.physics_bsp, BspTreeKind::Physics);
   put_vector3(w, {0, 0, 0});
-  if (spec.flags & 0x2) put_polygon_section(w, spec.drawing_polygons, spec.drawing_bsp, BspTreeKind::Drawing);
-  if (spec.flags & 0x8) w.u32(spec.extra_id);
+  if (fields.flags & 0x2) put_polygon_section(w, fields.drawing_polygons, fields.drawing_bsp, BspTreeKind::Drawing);
+  if (fields.flags & 0x8) w.u32(fields.extra_id);
   return w.take();
 }
 
 Bytes simple_gfx_obj(std::uint32_t id, const std::vector<std::uint32_t>& surfaces) {
-  GfxObjSpec spec;
-  spec.id = id;
-  spec.surfaces = surfaces;
-  spec.vertices = {{0, 1}, {1, 1}, {2, 1}};
+  GfxObjFields fields;
+  fields.id = id;
+  fields.surfaces = surfaces;
+  fields.vertices = {{0, 1}, {1, 1}, {2, 1}};
   for (std::size_t i = 0; i < surfaces.size(); ++i) {
-    spec.drawing_polygons.push_back(
+    fields.drawing_polygons.push_back(
         {static_cast<std::uint16_t>(i), 0, 1, static_cast<std::int16_t>(i), -1, {0, 1, 2}});
   }
-  return gfx_obj_bytes(spec);
+  return gfx_obj_bytes(fields);
 }
 
-void put_hook(ByteWriter& w, const HookSpec& hook) {
+void put_hook(ByteWriter& w, const HookFields& hook) {
   const std::size_t start = w.size();
   w.u32(hook.type).u32(hook.param).bytes(hook.payload);
   while ((w.size() - start) % 4 != 0) w.u8(0);
 }
 
-Bytes setup_model_bytes(const SetupModelSpec& spec) {
+Bytes setup_model_bytes(const SetupModelFields& fields) {
   ByteWriter w;
-  const auto n = static_cast<std::uint32_t>(spec.parts.size());
-  w.u32(spec.id).u32(spec.flags).u32(n);
-  for (auto part : spec.parts) w.u32(part);
-  if (spec.flags & 0x1) {
+  const auto n = static_cast<std::uint32_t>(fields.parts.size());
+  w.u32(fields.id).u32(fields.flags).u32(n);
+  for (auto part : fields.parts) w.u32(part);
+  if (fields.flags & 0x1) {
     for (std::uint32_t i = 0; i < n; ++i) w.u32(i);
   }
-  if (spec.flags & 0x2) {
+  if (fields.flags & 0x2) {
     for (std::uint32_t i = 0; i < n; ++i) put_vector3(w, {1, 1, 1});
   }
-  for (const auto* locations : {&spec.holding_locations, &spec.connection_points}) {
+  for (const auto* locations : {&fields.holding_locations, &fields.connection_points}) {
     w.u32(static_cast<std::uint32_t>(locations->size()));
     for (auto [key, part_id] : *locations) {
       w.u32(key).u32(part_id);
       put_frame(w);
     }
   }
-  w.i32(spec.placement_count.value_or(static_cast<std::int32_t>(spec.placements.size())));
-  for (const auto& placement : spec.placements) {
+  w.i32(fields.placement_count.value_or(static_cast<std::int32_t>(fields.placements.size())));
+  for (const auto& placement : fields.placements) {
     w.u32(placement.key);
     for (std::uint32_t i = 0; i < n; ++i) put_frame(w, {static_cast<float>(i), 0, 0});
     w.u32(static_cast<std::uint32_t>(placement.hooks.size()));
     for (const auto& hook : placement.hooks) put_hook(w, hook);
   }
-  w.u32(spec.cyl_spheres);
-  for (std::uint32_t i = 0; i < spec.cyl_spheres; ++i) {
+  w.u32(fields.cyl_spheres);
+  for (std::uint32_t i = 0; i < fields.cyl_spheres; ++i) {
     put_vector3(w, {});
     w.f32(1).f32(2);
   }
-  w.u32(spec.spheres);
-  for (std::uint32_t i = 0; i < spec.spheres; ++i) put_sphere(w, {{}, 1});
+  w.u32(fields.spheres);
+  for (std::uint32_t i = 0; i < fields.spheres; ++i) put_sphere(w, {{}, 1});
   w.f32(2.0f).f32(0.5f).f32(0.25f).f32(0.125f);
   put_sphere(w, {{}, 3});
   put_sphere(w, {{}, 4});
-  w.u32(static_cast<std::uint32_t>(spec.light_keys.size()));
-  for (auto key : spec.light_keys) {
+  w.u32(static_cast<std::uint32_t>(fields.light_keys.size()));
+  for (auto key : fields.light_keys) {
     w.u32(key);
     put_frame(w);
     w.u32(0xFFFFFFFF).f32(1).f32(2).f32(3);
   }
-  for (auto id : spec.default_ids) w.u32(id);
+  for (auto id : fields.default_ids) w.u32(id);
   return w.take();
 }
 
-Bytes env_cell_bytes(const EnvCellSpec& spec) {
+Bytes env_cell_bytes(const EnvCellFields& fields) {
   ByteWriter w;
-  w.u32(spec.id).u32(spec.flags).u32(spec.unknown);
-  w.u8(static_cast<std::uint8_t>(spec.surfaces.size())).u8(static_cast<std::uint8_t>(spec.portals.size()));
-  w.u16(static_cast<std::uint16_t>(spec.visible_cells.size()));
-  for (auto s : spec.surfaces) w.u16(s);
-  w.u16(spec.environment_id).u16(spec.cell_structure);
+  w.u32(fields.id).u32(fields.flags).u32(fields.unknown);
+  w.u8(static_cast<std::uint8_t>(fields.surfaces.size())).u8(static_cast<std::uint8_t>(fields.portals.size()));
+  w.u16(static_cast<std::uint16_t>(fields.visible_cells.size()));
+  for (auto s : fields.surfaces) w.u16(s);
+  w.u16(fields.environment_id).u16(fields.cell_structure);
   put_frame(w);
-  for (const auto& p : spec.portals) w.u16(p.flags).u16(p.polygon_id).u16(p.other_cell_id).u16(p.other_portal_id);
-  for (auto c : spec.visible_cells) w.u16(c);
-  if (spec.flags & 0x2) {
-    w.u32(static_cast<std::uint32_t>(spec.static_objects.size()));
-    for (auto id : spec.static_objects) {
+  for (const auto& p : fields.portals) w.u16(p.flags).u16(p.polygon_id).u16(p.other_cell_id).u16(p.other_portal_id);
+  for (auto c : fields.visible_cells) w.u16(c);
+  if (fields.flags & 0x2) {
+    w.u32(static_cast<std::uint32_t>(fields.static_objects.size()));
+    for (auto id : fields.static_objects) {
       w.u32(id);
       put_frame(w);
     }
   }
-  if (spec.flags & 0x8) w.u32(spec.restriction_obj);
+  if (fields.flags & 0x8) w.u32(fields.restriction_obj);
   return w.take();
 }
 
-Bytes landblock_info_bytes(const LandblockInfoSpec& spec) {
+Bytes landblock_info_bytes(const LandblockInfoFields& fields) {
   ByteWriter w;
-  w.u32(spec.id).u32(spec.num_cells).u32(static_cast<std::uint32_t>(spec.objects.size()));
-  for (auto id : spec.objects) {
+  w.u32(fields.id).u32(fields.num_cells).u32(static_cast<std::uint32_t>(fields.objects.size()));
+  for (auto id : fields.objects) {
     w.u32(id);
     put_frame(w);
   }
-  w.u16(static_cast<std::uint16_t>(spec.buildings.size())).u16(spec.pack_mask);
-  for (const auto& b : spec.buildings) {
+  w.u16(static_cast<std::uint16_t>(fields.buildings.size())).u16(fields.pack_mask);
+  for (const auto& b : fields.buildings) {
     w.u32(b.model_id);
     put_frame(w);
     w.u32(b.num_leaves).u32(static_cast<std::uint32_t>(b.portals.size()));
@@ -211,9 +211,9 @@ Bytes landblock_info_bytes(const LandblockInfoSpec& spec) {
       if (p.stab_list.size() % 2 == 1) w.u16(0);
     }
   }
-  if (spec.pack_mask & 0x1) {
-    w.u16(static_cast<std::uint16_t>(spec.restrictions.size())).u16(8);
-    for (auto [key, value] : spec.restrictions) w.u32(key).u32(value);
+  if (fields.pack_mask & 0x1) {
+    w.u16(static_cast<std::uint16_t>(fields.restrictions.size())).u16(8);
+    for (auto [key, value] : fields.restrictions) w.u32(key).u32(value);
   }
   return w.take();
 }

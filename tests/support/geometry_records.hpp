@@ -33,19 +33,19 @@ void put_compressed_u32(ByteWriter& w, std::uint32_t value, int width = 0);
 // (children[0] and [1] are its two children) or anything else for an
 // internal node, whose children are written in order after the plane (the
 // test chooses them to match the letters, or not).
-struct BspSpec {
+struct BspFields {
   std::string code = "LEAF";
   std::uint32_t leaf_index = 0;
   std::uint32_t solid = 0;
   std::vector<std::uint16_t> polygons{};
   std::vector<std::pair<std::uint16_t, std::uint16_t>> portals{};  // (portal_index, poly_id)
-  std::vector<BspSpec> children{};
+  std::vector<BspFields> children{};
 };
-void put_bsp(ByteWriter& w, const BspSpec& node, BspTreeKind kind);
+void put_bsp(ByteWriter& w, const BspFields& node, BspTreeKind kind);
 
 // A polygon; its uv index lists are written by the same presence rules as
 // the reader uses, with the values 0, 1, 2, ...
-struct PolygonSpec {
+struct PolygonFields {
   std::uint16_t id = 0;
   std::uint8_t flags = 0;
   std::uint32_t sides_mode = 1;
@@ -53,27 +53,27 @@ struct PolygonSpec {
   std::int16_t neg_surface = -1;
   std::vector<std::uint16_t> vertex_ids{};
 };
-void put_polygon(ByteWriter& w, const PolygonSpec& p);  // without its id
+void put_polygon(ByteWriter& w, const PolygonFields& p);  // without its id
 
-struct VertexSpec {
+struct VertexFields {
   std::uint16_t id = 0;
   std::uint16_t num_uvs = 0;
 };
 
 // A graphics object; sections are written only where flags asks for them.
-struct GfxObjSpec {
+struct GfxObjFields {
   std::uint32_t id = 0x01000001;
   std::uint32_t flags = 0x2;
   std::vector<std::uint32_t> surfaces{};
   std::uint32_t vertex_type = 1;
-  std::vector<VertexSpec> vertices{};  // count written always, entries only for type 1
-  std::vector<PolygonSpec> physics_polygons{};
-  BspSpec physics_bsp{};
-  std::vector<PolygonSpec> drawing_polygons{};
-  BspSpec drawing_bsp{};
+  std::vector<VertexFields> vertices{};  // count written always, entries only for type 1
+  std::vector<PolygonFields> physics_polygons{};
+  BspFields physics_bsp{};
+  std::vector<PolygonFields> drawing_polygons{};
+  BspFields drawing_bsp{};
   std::uint32_t extra_id = 0;
 };
-Bytes gfx_obj_bytes(const GfxObjSpec& spec);
+Bytes gfx_obj_bytes(const GfxObjFields& fields);
 
 // A graphics object whose drawing polygons name the given surfaces: polygon
 // i uses surface index i on its positive side only.
@@ -81,77 +81,77 @@ Bytes simple_gfx_obj(std::uint32_t id, const std::vector<std::uint32_t>& surface
 
 // An animation hook: type, param, then the payload bytes as given, padded
 // with zeros to a multiple of 4 bytes from the hook's start.
-struct HookSpec {
+struct HookFields {
   std::uint32_t type = 0;
   std::uint32_t param = 0;
   Bytes payload{};
 };
-void put_hook(ByteWriter& w, const HookSpec& hook);
+void put_hook(ByteWriter& w, const HookFields& hook);
 
-struct PlacementSpec {
+struct PlacementFields {
   std::uint32_t key = 0;
-  std::vector<HookSpec> hooks{};
+  std::vector<HookFields> hooks{};
 };
 
 // A setup model. parent_indices (0, 1, ...) and unit default scales are
 // written when flags asks for them; placement_count overrides the count
 // written before the placements.
-struct SetupModelSpec {
+struct SetupModelFields {
   std::uint32_t id = 0x02000001;
   std::uint32_t flags = 0;
   std::vector<std::uint32_t> parts{};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> holding_locations{};  // (key, part_id)
   std::vector<std::pair<std::uint32_t, std::uint32_t>> connection_points{};  // (key, part_id)
-  std::vector<PlacementSpec> placements{};
+  std::vector<PlacementFields> placements{};
   std::optional<std::int32_t> placement_count{};
   std::uint32_t cyl_spheres = 0;
   std::uint32_t spheres = 0;
   std::vector<std::uint32_t> light_keys{};
   std::array<std::uint32_t, 5> default_ids{};
 };
-Bytes setup_model_bytes(const SetupModelSpec& spec);
+Bytes setup_model_bytes(const SetupModelFields& fields);
 
-struct CellPortalSpec {
+struct CellPortalFields {
   std::uint16_t flags = 0, polygon_id = 0, other_cell_id = 0, other_portal_id = 0;
 };
 
 // An environment cell; the static objects are written with flag 0x2, the
 // restriction word with flag 0x8.
-struct EnvCellSpec {
+struct EnvCellFields {
   std::uint32_t id = 0;
   std::uint32_t flags = 0;
   std::uint32_t unknown = 0;
   std::vector<std::uint16_t> surfaces{};
   std::uint16_t environment_id = 0;
   std::uint16_t cell_structure = 0;
-  std::vector<CellPortalSpec> portals{};
+  std::vector<CellPortalFields> portals{};
   std::vector<std::uint16_t> visible_cells{};
   std::vector<std::uint32_t> static_objects{};
   std::uint32_t restriction_obj = 0;
 };
-Bytes env_cell_bytes(const EnvCellSpec& spec);
+Bytes env_cell_bytes(const EnvCellFields& fields);
 
-struct PortalInternalSpec {
+struct PortalInternalFields {
   std::uint16_t flags = 0, other_cell_id = 0, other_portal_id = 0;
-  std::vector<std::uint16_t> stab_list;  // an odd count is followed by 2 padding bytes
+  std::vector<std::uint16_t> stab_list{};  // an odd count is followed by 2 padding bytes
 };
 
-struct BuildingSpec {
+struct BuildingFields {
   std::uint32_t model_id = 0;
   std::uint32_t num_leaves = 0;
-  std::vector<PortalInternalSpec> portals{};
+  std::vector<PortalInternalFields> portals{};
 };
 
 // A landblock info record; the restriction table is written when pack_mask
 // has bit 0x1.
-struct LandblockInfoSpec {
+struct LandblockInfoFields {
   std::uint32_t id = 0;
   std::uint32_t num_cells = 0;
   std::vector<std::uint32_t> objects{};
   std::uint16_t pack_mask = 0;
-  std::vector<BuildingSpec> buildings{};
+  std::vector<BuildingFields> buildings{};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> restrictions{};
 };
-Bytes landblock_info_bytes(const LandblockInfoSpec& spec);
+Bytes landblock_info_bytes(const LandblockInfoFields& fields);
 
 }  // namespace tarnvale::testing

@@ -9,7 +9,7 @@ namespace tarnvale {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::BspSpec;
+using testing::BspFields;
 using testing::ByteWriter;
 using testing::frame_messages;
 using Frames = std::vector<std::string>;
@@ -17,13 +17,13 @@ using Frames = std::vector<std::string>;
 constexpr auto kDrawing = BspTreeKind::Drawing;
 constexpr auto kPhysics = BspTreeKind::Physics;
 
-Bytes tree_bytes(const BspSpec& spec, BspTreeKind kind) {
+Bytes tree_bytes(const BspFields& fields, BspTreeKind kind) {
   ByteWriter w;
-  testing::put_bsp(w, spec, kind);
+  testing::put_bsp(w, fields, kind);
   return w.take();
 }
 
-const BspSpec kLeaf{"LEAF", 7, 1, {}, {}, {}};
+const BspFields kLeaf{"LEAF", 7, 1, {}, {}, {}};
 
 TEST(Bsp, CodesAreStoredWithTheirLettersReversed) {
   EXPECT_EQ(tree_bytes(kLeaf, kDrawing), (Bytes{0x46, 0x41, 0x45, 0x4C, 7, 0, 0, 0}));
@@ -77,10 +77,10 @@ TEST(Bsp, InternalNodeLettersDecideTheChildren) {
   };
   for (auto kind : {kDrawing, kPhysics}) {
     for (const auto& c : cases) {
-      BspSpec spec{c.code, 0, 0, {9}, {}, {}};
-      if (c.pos) spec.children.push_back({"LEAF", 1, 0, {}, {}, {}});
-      if (c.neg) spec.children.push_back({"LEAF", 2, 0, {}, {}, {}});
-      const Bytes bytes = tree_bytes(spec, kind);
+      BspFields fields{c.code, 0, 0, {9}, {}, {}};
+      if (c.pos) fields.children.push_back({"LEAF", 1, 0, {}, {}, {}});
+      if (c.neg) fields.children.push_back({"LEAF", 2, 0, {}, {}, {}});
+      const Bytes bytes = tree_bytes(fields, kind);
       ByteCursor cursor(bytes);
       auto node = BspNode::read(cursor, kind);
       ASSERT_TRUE(node) << c.code;
@@ -110,7 +110,7 @@ TEST(Bsp, PhysicsInternalNodeWithOneLeafIsSixtyEightBytes) {
 }
 
 TEST(Bsp, PortalNodesInBothKinds) {
-  const BspSpec port{"PORT", 0, 0, {5}, {{1, 10}, {2, 20}}, {{"LEAF", 1, 0, {}, {}, {}}, {"LEAF", 2, 0, {}, {}, {}}}};
+  const BspFields port{"PORT", 0, 0, {5}, {{1, 10}, {2, 20}}, {{"LEAF", 1, 0, {}, {}, {}}, {"LEAF", 2, 0, {}, {}, {}}}};
 
   const Bytes drawing = tree_bytes(port, kDrawing);
   EXPECT_EQ(drawing.size(), 4u + 16u + 8u + 8u + 16u + 4u + 4u + 2u + 8u);
@@ -143,7 +143,7 @@ TEST(Bsp, PortalNodesInBothKinds) {
 }
 
 TEST(Bsp, FailuresCarryOnlyTheInnermostRecordFrames) {
-  const BspSpec port{"PORT", 0, 0, {}, {{1, 10}}, {kLeaf, kLeaf}};
+  const BspFields port{"PORT", 0, 0, {}, {{1, 10}}, {kLeaf, kLeaf}};
   const Bytes portal_bytes = tree_bytes(port, kDrawing);
   struct Case {
     const char* what;

@@ -9,7 +9,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing::env_cell_bytes;
-using testing::EnvCellSpec;
+using testing::EnvCellFields;
 using testing::frame_messages;
 using Frames = std::vector<std::string>;
 
@@ -25,18 +25,18 @@ Bytes cut(const Bytes& bytes, std::size_t size) {
 }
 
 TEST(EnvCell, FullRecordRoundTrips) {
-  EnvCellSpec spec;
-  spec.id = 0xA9B40100;
-  spec.flags = 0x2 | 0x8 | 0x1;
-  spec.unknown = 0x1234;
-  spec.surfaces = {0x0123, 0x0123, 0xFFFF};
-  spec.environment_id = 0x0D0A;
-  spec.cell_structure = 0xFFFE;
-  spec.portals = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-  spec.visible_cells = {0x100, 0x101};
-  spec.static_objects = {0x02000010, 0x01000020};
-  spec.restriction_obj = 0;
-  const Bytes bytes = env_cell_bytes(spec);
+  EnvCellFields fields;
+  fields.id = 0xA9B40100;
+  fields.flags = 0x2 | 0x8 | 0x1;
+  fields.unknown = 0x1234;
+  fields.surfaces = {0x0123, 0x0123, 0xFFFF};
+  fields.environment_id = 0x0D0A;
+  fields.cell_structure = 0xFFFE;
+  fields.portals = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+  fields.visible_cells = {0x100, 0x101};
+  fields.static_objects = {0x02000010, 0x01000020};
+  fields.restriction_obj = 0;
+  const Bytes bytes = env_cell_bytes(fields);
   std::size_t consumed = 0;
   auto result = unpack(bytes, &consumed);
   ASSERT_TRUE(result) << result.error().text();
@@ -44,7 +44,7 @@ TEST(EnvCell, FullRecordRoundTrips) {
   EXPECT_EQ(consumed, bytes.size());
   EXPECT_EQ(c.id, 0xA9B40100u);
   EXPECT_EQ(c._unknown, 0x1234u);
-  EXPECT_EQ(c.surfaces, spec.surfaces);  // the low 16 bits as stored, not widened
+  EXPECT_EQ(c.surfaces, fields.surfaces);  // the low 16 bits as stored, not widened
   EXPECT_EQ(c.environment_id, 0x0D0A);
   EXPECT_EQ(c.cell_structure, 0xFFFE);
   EXPECT_EQ(c.position.orientation.w, 1.0f);
@@ -53,7 +53,7 @@ TEST(EnvCell, FullRecordRoundTrips) {
   EXPECT_EQ(c.portals[1].polygon_id, 6);
   EXPECT_EQ(c.portals[1].other_cell_id, 7);
   EXPECT_EQ(c.portals[1].other_portal_id, 8);
-  EXPECT_EQ(c.visible_cells, spec.visible_cells);
+  EXPECT_EQ(c.visible_cells, fields.visible_cells);
   ASSERT_EQ(c.static_objects.size(), 2u);
   EXPECT_EQ(c.static_objects[1].stab_id, 0x01000020u);
   EXPECT_EQ(c.restriction_obj, 0u);  // present with value 0
@@ -71,11 +71,11 @@ TEST(EnvCell, FlagsDecideTheTail) {
       {0x0, 1, 48, false}, {0x8, 1, 52, true}, {0x2, 0, 52, false}, {0xA, 0, 56, true}, {0xA, 2, 56 + 64, true},
   };
   for (const auto& c : cases) {
-    EnvCellSpec spec;
-    spec.flags = c.flags;
-    spec.static_objects.assign(c.stabs, 0x01000001);
-    spec.restriction_obj = 0x77;
-    Bytes bytes = env_cell_bytes(spec);
+    EnvCellFields fields;
+    fields.flags = c.flags;
+    fields.static_objects.assign(c.stabs, 0x01000001);
+    fields.restriction_obj = 0x77;
+    Bytes bytes = env_cell_bytes(fields);
     bytes.insert(bytes.end(), 8, 0xEE);  // bytes after the record are never read
     std::size_t consumed = 0;
     auto cell = unpack(bytes, &consumed);
@@ -87,9 +87,9 @@ TEST(EnvCell, FlagsDecideTheTail) {
 }
 
 TEST(EnvCell, EmptyListsPutEnvironmentAtSixteenAndPositionAtTwenty) {
-  EnvCellSpec spec;
-  spec.environment_id = 0xBEEF;
-  const Bytes bytes = env_cell_bytes(spec);
+  EnvCellFields fields;
+  fields.environment_id = 0xBEEF;
+  const Bytes bytes = env_cell_bytes(fields);
   EXPECT_EQ(bytes[16], 0xEF);
   EXPECT_EQ(bytes[17], 0xBE);
   EXPECT_EQ(testing::peek_u32(bytes, 20 + 12), 0x3F800000u);  // orientation w = 1.0
@@ -97,12 +97,12 @@ TEST(EnvCell, EmptyListsPutEnvironmentAtSixteenAndPositionAtTwenty) {
 }
 
 TEST(EnvCell, FailuresCarryTheElementFramesOnly) {
-  EnvCellSpec spec;
-  spec.flags = 0x2;
-  spec.surfaces = {1};
-  spec.portals = {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}};
-  spec.static_objects = {0x01000001};
-  const Bytes full = env_cell_bytes(spec);
+  EnvCellFields fields;
+  fields.flags = 0x2;
+  fields.surfaces = {1};
+  fields.portals = {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}};
+  fields.static_objects = {0x01000001};
+  const Bytes full = env_cell_bytes(fields);
   const std::size_t position = 16 + 2 + 4;
   const std::size_t third_portal = position + 28 + 16;
   const std::size_t stab = third_portal + 8 + 4;
@@ -134,9 +134,9 @@ TEST(EnvCell, FailuresCarryTheElementFramesOnly) {
 }
 
 TEST(EnvCell, HugeStaticObjectCountEndsInEndOfData) {
-  EnvCellSpec spec;
-  spec.flags = 0x2;
-  Bytes bytes = env_cell_bytes(spec);
+  EnvCellFields fields;
+  fields.flags = 0x2;
+  Bytes bytes = env_cell_bytes(fields);
   testing::patch_u32(bytes, 48, 0xFFFFFFFF);
   bytes.insert(bytes.end(), 40, 0);
   auto cell = unpack(bytes);

@@ -12,8 +12,8 @@ using Bytes = std::vector<std::uint8_t>;
 using testing::ByteWriter;
 using testing::frame_messages;
 using testing::gfx_obj_bytes;
-using testing::GfxObjSpec;
-using testing::PolygonSpec;
+using testing::GfxObjFields;
+using testing::PolygonFields;
 using Frames = std::vector<std::string>;
 
 ReadResult<GfxObj> unpack(const Bytes& bytes, std::size_t* consumed = nullptr) {
@@ -23,7 +23,7 @@ ReadResult<GfxObj> unpack(const Bytes& bytes, std::size_t* consumed = nullptr) {
   return result;
 }
 
-Bytes polygon_bytes(const PolygonSpec& p) {
+Bytes polygon_bytes(const PolygonFields& p) {
   ByteWriter w;
   testing::put_polygon(w, p);
   return w.take();
@@ -77,10 +77,10 @@ TEST(Polygon, CutListsFailBareWithoutFrames) {
 }
 
 TEST(GfxObj, MinimalRecordIsTwentyNineBytes) {
-  GfxObjSpec spec;
-  spec.flags = 0;
-  spec.vertex_type = 0;
-  const Bytes bytes = gfx_obj_bytes(spec);
+  GfxObjFields fields;
+  fields.flags = 0;
+  fields.vertex_type = 0;
+  const Bytes bytes = gfx_obj_bytes(fields);
   ASSERT_EQ(bytes.size(), 29u);
   std::size_t consumed = 0;
   const auto g = *unpack(bytes, &consumed);
@@ -95,23 +95,23 @@ TEST(GfxObj, MinimalRecordIsTwentyNineBytes) {
 }
 
 TEST(GfxObj, SectionsFollowTheFlagsInFixedOrder) {
-  GfxObjSpec spec;
-  spec.flags = 0x1 | 0x2 | 0x4 | 0x8 | 0x100;
-  spec.surfaces = {0x08000010, 0x08000020};
-  spec.vertices = {{5, 2}, {6, 0}};
-  spec.physics_polygons = {{1, 0x0C, 1, 0, 0, {5, 6, 5}}};
-  spec.physics_bsp = {"LEAF", 3, 1, {1}, {}, {}};
-  spec.drawing_polygons = {{2, 0, 2, 1, 0, {5, 6, 6}}, {3, 0, 1, 0, -1, {6, 5, 5}}};
-  spec.drawing_bsp = {"BPIn", 0, 0, {2, 3}, {}, {{"LEAF", 4, 0, {}, {}, {}}}};
-  spec.extra_id = 0xDEADBEEF;
-  const Bytes bytes = gfx_obj_bytes(spec);
+  GfxObjFields fields;
+  fields.flags = 0x1 | 0x2 | 0x4 | 0x8 | 0x100;
+  fields.surfaces = {0x08000010, 0x08000020};
+  fields.vertices = {{5, 2}, {6, 0}};
+  fields.physics_polygons = {{1, 0x0C, 1, 0, 0, {5, 6, 5}}};
+  fields.physics_bsp = {"LEAF", 3, 1, {1}, {}, {}};
+  fields.drawing_polygons = {{2, 0, 2, 1, 0, {5, 6, 6}}, {3, 0, 1, 0, -1, {6, 5, 5}}};
+  fields.drawing_bsp = {"BPIn", 0, 0, {2, 3}, {}, {{"LEAF", 4, 0, {}, {}, {}}}};
+  fields.extra_id = 0xDEADBEEF;
+  const Bytes bytes = gfx_obj_bytes(fields);
   std::size_t consumed = 0;
   auto result = unpack(bytes, &consumed);
   ASSERT_TRUE(result) << result.error().text();
   const auto& g = *result;
   EXPECT_EQ(consumed, bytes.size());
-  EXPECT_EQ(g.flags, spec.flags);
-  EXPECT_EQ(g.surfaces, spec.surfaces);
+  EXPECT_EQ(g.flags, fields.flags);
+  EXPECT_EQ(g.surfaces, fields.surfaces);
   EXPECT_EQ(g.vertex_array.vertex_type, 1u);
   ASSERT_EQ(g.vertex_array.vertices.size(), 2u);
   EXPECT_EQ(g.vertex_array.vertices.at(5).uvs.size(), 2u);
@@ -130,23 +130,23 @@ TEST(GfxObj, SectionsFollowTheFlagsInFixedOrder) {
 }
 
 TEST(GfxObj, ExtraIdFollowsTheReferencePointDirectly) {
-  GfxObjSpec spec;
-  spec.flags = 0x8;
-  spec.vertex_type = 0;
-  spec.extra_id = 77;
-  const Bytes bytes = gfx_obj_bytes(spec);
+  GfxObjFields fields;
+  fields.flags = 0x8;
+  fields.vertex_type = 0;
+  fields.extra_id = 77;
+  const Bytes bytes = gfx_obj_bytes(fields);
   EXPECT_EQ(bytes.size(), 33u);
   EXPECT_EQ(testing::peek_u32(bytes, 29), 77u);
   EXPECT_EQ(unpack(bytes)->extra_id, 77u);
 }
 
 TEST(GfxObj, EmptyPolygonSectionsStillReadTheirTrees) {
-  GfxObjSpec spec;
-  spec.flags = 0x3;
-  spec.vertex_type = 0;
-  spec.physics_bsp = {"LEAF", 1, 0, {}, {}, {}};
-  spec.drawing_bsp = {"LEAF", 2, 0, {}, {}, {}};
-  const Bytes bytes = gfx_obj_bytes(spec);
+  GfxObjFields fields;
+  fields.flags = 0x3;
+  fields.vertex_type = 0;
+  fields.physics_bsp = {"LEAF", 1, 0, {}, {}, {}};
+  fields.drawing_bsp = {"LEAF", 2, 0, {}, {}, {}};
+  const Bytes bytes = gfx_obj_bytes(fields);
   EXPECT_EQ(bytes.size(), 17u + 1u + 32u + 12u + 1u + 8u);
   const auto g = *unpack(bytes);
   EXPECT_EQ(std::get<LeafNode>(g.physics_bsp->node).leaf_index, 1u);
@@ -154,11 +154,11 @@ TEST(GfxObj, EmptyPolygonSectionsStillReadTheirTrees) {
 }
 
 TEST(GfxObj, OtherVertexTypesStoreOnlyTheCount) {
-  GfxObjSpec spec;
-  spec.flags = 0;
-  spec.vertex_type = 2;
-  spec.vertices.resize(5);
-  const Bytes bytes = gfx_obj_bytes(spec);
+  GfxObjFields fields;
+  fields.flags = 0;
+  fields.vertex_type = 2;
+  fields.vertices.resize(5);
+  const Bytes bytes = gfx_obj_bytes(fields);
   EXPECT_EQ(bytes.size(), 29u);
   const auto g = *unpack(bytes);
   EXPECT_EQ(g.vertex_array.vertex_type, 2u);
@@ -166,11 +166,11 @@ TEST(GfxObj, OtherVertexTypesStoreOnlyTheCount) {
 }
 
 TEST(GfxObj, RepeatedIdsKeepTheLastEntry) {
-  GfxObjSpec spec;
-  spec.surfaces = {1, 2, 3};
-  spec.vertices = {{4, 0}, {4, 1}};
-  spec.drawing_polygons = {{7, 0, 1, 0, 0, {4}}, {7, 0, 1, 2, 1, {4}}};
-  const auto g = *unpack(gfx_obj_bytes(spec));
+  GfxObjFields fields;
+  fields.surfaces = {1, 2, 3};
+  fields.vertices = {{4, 0}, {4, 1}};
+  fields.drawing_polygons = {{7, 0, 1, 0, 0, {4}}, {7, 0, 1, 2, 1, {4}}};
+  const auto g = *unpack(gfx_obj_bytes(fields));
   ASSERT_EQ(g.drawing_polygons.size(), 1u);
   EXPECT_EQ(g.drawing_polygons.at(7).pos_surface, 2);
   ASSERT_EQ(g.vertex_array.vertices.size(), 1u);
@@ -178,10 +178,10 @@ TEST(GfxObj, RepeatedIdsKeepTheLastEntry) {
 }
 
 TEST(GfxObj, VertexFailuresCarrySwVertexFrames) {
-  GfxObjSpec spec;
-  spec.flags = 0;
-  spec.vertices = {{1, 2}};
-  const Bytes full = gfx_obj_bytes(spec);
+  GfxObjFields fields;
+  fields.flags = 0;
+  fields.vertices = {{1, 2}};
+  const Bytes full = gfx_obj_bytes(fields);
   const std::size_t vertex = 4 + 4 + 1 + 8 + 2;  // after the vertex id
   struct Case {
     std::size_t cut;
@@ -204,14 +204,14 @@ TEST(GfxObj, VertexFailuresCarrySwVertexFrames) {
 }
 
 TEST(GfxObj, EveryTruncationFailsAsAWhole) {
-  GfxObjSpec spec;
-  spec.flags = 0xB;
-  spec.surfaces = {0x08000001};
-  spec.vertices = {{0, 1}};
-  spec.physics_polygons = {{0, 0, 1, 0, 0, {0}}};
-  spec.drawing_polygons = {{0, 0, 2, 0, 0, {0}}};
-  spec.drawing_bsp = {"PORT", 0, 0, {0}, {{0, 0}}, {{"LEAF", 0, 0, {}, {}, {}}, {"LEAF", 1, 0, {}, {}, {}}}};
-  const Bytes full = gfx_obj_bytes(spec);
+  GfxObjFields fields;
+  fields.flags = 0xB;
+  fields.surfaces = {0x08000001};
+  fields.vertices = {{0, 1}};
+  fields.physics_polygons = {{0, 0, 1, 0, 0, {0}}};
+  fields.drawing_polygons = {{0, 0, 2, 0, 0, {0}}};
+  fields.drawing_bsp = {"PORT", 0, 0, {0}, {{0, 0}}, {{"LEAF", 0, 0, {}, {}, {}}, {"LEAF", 1, 0, {}, {}, {}}}};
+  const Bytes full = gfx_obj_bytes(fields);
   ASSERT_TRUE(unpack(full));
   for (std::size_t size = 0; size < full.size(); ++size) {
     EXPECT_FALSE(unpack(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)))) << size;

@@ -10,7 +10,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using testing::frame_messages;
 using testing::landblock_info_bytes;
-using testing::LandblockInfoSpec;
+using testing::LandblockInfoFields;
 using Frames = std::vector<std::string>;
 
 Bytes cut(const Bytes& bytes, std::size_t size) {
@@ -25,14 +25,14 @@ const ReadError& read_error_of(const DatError& error) {
 }
 
 TEST(LandblockInfo, FullRecordRoundTrips) {
-  LandblockInfoSpec spec;
-  spec.id = 0xA9B4FFFE;
-  spec.num_cells = 12;
-  spec.objects = {0x02000001, 0x01000002, 0x03000003};
-  spec.pack_mask = 0x0003;
-  spec.buildings = {{0x02000100, 4, {{1, 0x0100, 2, {5, 6, 7}}, {3, 0x0101, 4, {8, 9}}}}, {0x01000200, 0, {}}};
-  spec.restrictions = {{1, 10}, {2, 20}, {1, 30}};
-  const auto info = LandblockInfo::unpack(landblock_info_bytes(spec));
+  LandblockInfoFields fields;
+  fields.id = 0xA9B4FFFE;
+  fields.num_cells = 12;
+  fields.objects = {0x02000001, 0x01000002, 0x03000003};
+  fields.pack_mask = 0x0003;
+  fields.buildings = {{0x02000100, 4, {{1, 0x0100, 2, {5, 6, 7}}, {3, 0x0101, 4, {8, 9}}}}, {0x01000200, 0, {}}};
+  fields.restrictions = {{1, 10}, {2, 20}, {1, 30}};
+  const auto info = LandblockInfo::unpack(landblock_info_bytes(fields));
   ASSERT_TRUE(info) << info.error().message();
   EXPECT_EQ(info->id, 0xA9B4FFFEu);
   EXPECT_EQ(info->num_cells, 12u);
@@ -58,10 +58,10 @@ TEST(LandblockInfo, FullRecordRoundTrips) {
 
 TEST(LandblockInfo, PackMaskBitOneDecidesTheRestrictionTable) {
   for (std::uint16_t mask : {std::uint16_t{0}, std::uint16_t{0xFFFE}, std::uint16_t{1}}) {
-    LandblockInfoSpec spec;
-    spec.pack_mask = mask;
-    spec.restrictions = {{5, 6}};
-    const Bytes bytes = landblock_info_bytes(spec);
+    LandblockInfoFields fields;
+    fields.pack_mask = mask;
+    fields.restrictions = {{5, 6}};
+    const Bytes bytes = landblock_info_bytes(fields);
     EXPECT_EQ(bytes.size(), (mask & 1) ? 16u + 4u + 8u : 16u);
     const auto info = LandblockInfo::unpack(bytes);
     ASSERT_TRUE(info) << mask;
@@ -72,17 +72,17 @@ TEST(LandblockInfo, PackMaskBitOneDecidesTheRestrictionTable) {
 }
 
 TEST(LandblockInfo, OddStabListPaddingIsSkippedWithoutACheck) {
-  LandblockInfoSpec spec;
-  spec.buildings = {{0x01000001, 0, {{0, 0, 0, {1, 2, 3}}}}};
-  Bytes bytes = landblock_info_bytes(spec);
+  LandblockInfoFields fields;
+  fields.buildings = {{0x01000001, 0, {{0, 0, 0, {1, 2, 3}}}}};
+  Bytes bytes = landblock_info_bytes(fields);
   bytes.resize(bytes.size() - 2);  // the record ends right after the stab list
   const auto info = LandblockInfo::unpack(bytes);
   ASSERT_TRUE(info) << info.error().message();
   EXPECT_EQ(info->buildings[0].portals[0].stab_list.size(), 3u);
 
   // With a restriction table after it, the missing padding is noticed by the next read.
-  spec.pack_mask = 1;
-  Bytes with_table = landblock_info_bytes(spec);
+  fields.pack_mask = 1;
+  Bytes with_table = landblock_info_bytes(fields);
   const std::size_t padding_at = with_table.size() - 4 - 2;
   with_table.erase(with_table.begin() + static_cast<std::ptrdiff_t>(padding_at), with_table.end());
   const auto failed = LandblockInfo::unpack(with_table);
@@ -93,12 +93,12 @@ TEST(LandblockInfo, OddStabListPaddingIsSkippedWithoutACheck) {
 }
 
 TEST(LandblockInfo, FailuresAreBinReadWithEveryEnclosingFrame) {
-  LandblockInfoSpec spec;
-  spec.objects = {1, 2, 3};
-  spec.pack_mask = 1;
-  spec.buildings = {{0x01000001, 2, {{0, 0, 0, {1}}}}};
-  spec.restrictions = {{1, 2}};
-  const Bytes full = landblock_info_bytes(spec);
+  LandblockInfoFields fields;
+  fields.objects = {1, 2, 3};
+  fields.pack_mask = 1;
+  fields.buildings = {{0x01000001, 2, {{0, 0, 0, {1}}}}};
+  fields.restrictions = {{1, 2}};
+  const Bytes full = landblock_info_bytes(fields);
   const std::size_t third = 12 + 64;
   const std::size_t building = 12 + 96 + 4;
   const std::size_t portal = building + 4 + 28 + 8;
@@ -162,9 +162,9 @@ TEST(LandblockInfo, FailuresAreBinReadWithEveryEnclosingFrame) {
 }
 
 TEST(LandblockInfo, HugeCountsEndInEndOfData) {
-  LandblockInfoSpec spec;
-  spec.buildings = {{0x01000001, 0, {}}};
-  const Bytes base = landblock_info_bytes(spec);
+  LandblockInfoFields fields;
+  fields.buildings = {{0x01000001, 0, {}}};
+  const Bytes base = landblock_info_bytes(fields);
   for (std::size_t count_at : {std::size_t{8}, std::size_t{12 + 4 + 4 + 28 + 4}}) {
     Bytes bytes = base;
     testing::patch_u32(bytes, count_at, 0xFFFFFFFF);

@@ -13,7 +13,7 @@ namespace {
 
 using tarnvale::DatDatabase;
 using tarnvale::testing::Bytes;
-using tarnvale::testing::GfxObjSpec;
+using tarnvale::testing::GfxObjFields;
 using tarnvale::testing::simple_gfx_obj;
 using Files = std::vector<std::pair<std::uint32_t, Bytes>>;
 
@@ -43,38 +43,38 @@ struct Archives {
 
 Bytes gfx_with_polygons(std::vector<std::uint32_t> surfaces, std::vector<std::pair<std::int16_t, std::int16_t>> sides,
                         std::uint32_t flags = 0x2) {
-  GfxObjSpec spec;
-  spec.flags = flags;
-  spec.surfaces = std::move(surfaces);
-  spec.vertices = {{0, 0}};
+  GfxObjFields fields;
+  fields.flags = flags;
+  fields.surfaces = std::move(surfaces);
+  fields.vertices = {{0, 0}};
   std::uint16_t id = 0;
   for (auto [pos, neg] : sides) {
-    tarnvale::testing::PolygonSpec p{id++, 0, 1, pos, neg, {0, 0, 0}};
-    if (flags & 0x1) spec.physics_polygons.push_back(p);
-    if (flags & 0x2) spec.drawing_polygons.push_back(p);
+    tarnvale::testing::PolygonFields p{id++, 0, 1, pos, neg, {0, 0, 0}};
+    if (flags & 0x1) fields.physics_polygons.push_back(p);
+    if (flags & 0x2) fields.drawing_polygons.push_back(p);
   }
-  return tarnvale::testing::gfx_obj_bytes(spec);
+  return tarnvale::testing::gfx_obj_bytes(fields);
 }
 
 Bytes setup_with_parts(std::vector<std::uint32_t> parts) {
-  tarnvale::testing::SetupModelSpec spec;
-  spec.parts = std::move(parts);
-  return tarnvale::testing::setup_model_bytes(spec);
+  tarnvale::testing::SetupModelFields fields;
+  fields.parts = std::move(parts);
+  return tarnvale::testing::setup_model_bytes(fields);
 }
 
 Bytes cell_record(std::vector<std::uint16_t> surfaces, std::vector<std::uint32_t> statics = {}) {
-  tarnvale::testing::EnvCellSpec spec;
-  spec.flags = statics.empty() ? 0 : 0x2;
-  spec.surfaces = std::move(surfaces);
-  spec.static_objects = std::move(statics);
-  return tarnvale::testing::env_cell_bytes(spec);
+  tarnvale::testing::EnvCellFields fields;
+  fields.flags = statics.empty() ? 0 : 0x2;
+  fields.surfaces = std::move(surfaces);
+  fields.static_objects = std::move(statics);
+  return tarnvale::testing::env_cell_bytes(fields);
 }
 
 Bytes info_record(std::vector<std::uint32_t> objects, std::vector<std::uint32_t> buildings = {}) {
-  tarnvale::testing::LandblockInfoSpec spec;
-  spec.objects = std::move(objects);
-  for (auto id : buildings) spec.buildings.push_back({id, 0, {{0, 0x0100, 0, {1}}}});
-  return tarnvale::testing::landblock_info_bytes(spec);
+  tarnvale::testing::LandblockInfoFields fields;
+  fields.objects = std::move(objects);
+  for (auto id : buildings) fields.buildings.push_back({id, 0, {{0, 0x0100, 0, {1}}}});
+  return tarnvale::testing::landblock_info_bytes(fields);
 }
 
 Bytes truncated(Bytes bytes) {
@@ -219,7 +219,7 @@ TEST(CountLandblock, MissingOrBrokenPartsLeaveTheRest) {
 }
 
 TEST(CountLandblock, CachedObjectsStillCountEveryReference) {
-  tarnvale::testing::LandblockInfoSpec info;
+  tarnvale::testing::LandblockInfoFields info;
   info.objects.assign(50, 0x02000001);
   info.objects.push_back(0x01000001);
   const Files cell = {{0xA9B4FFFE, tarnvale::testing::landblock_info_bytes(info)},

@@ -10,9 +10,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing::frame_messages;
-using testing::HookSpec;
+using testing::HookFields;
 using testing::setup_model_bytes;
-using testing::SetupModelSpec;
+using testing::SetupModelFields;
 using Frames = std::vector<std::string>;
 
 ReadResult<SetupModel> unpack(const Bytes& bytes, std::size_t* consumed = nullptr) {
@@ -33,17 +33,17 @@ std::size_t head_size(std::uint32_t flags, std::size_t parts) {
 }
 
 TEST(SetupModel, FullRecordRoundTrips) {
-  SetupModelSpec spec;
-  spec.flags = 0x3 | 0x40;
-  spec.parts = {0x01000010, 0x01000011};
-  spec.holding_locations = {{1, 0}, {2, 1}};
-  spec.connection_points = {{9, 1}};
-  spec.placements = {{0x65, {{1, 7, {1, 2, 3, 4}}}}, {0x66, {}}};
-  spec.cyl_spheres = 2;
-  spec.spheres = 3;
-  spec.light_keys = {4, 5};
-  spec.default_ids = {0, 0x03000001, 0, 0xFFFFFFFF, 0x05000001};
-  Bytes bytes = setup_model_bytes(spec);
+  SetupModelFields fields;
+  fields.flags = 0x3 | 0x40;
+  fields.parts = {0x01000010, 0x01000011};
+  fields.holding_locations = {{1, 0}, {2, 1}};
+  fields.connection_points = {{9, 1}};
+  fields.placements = {{0x65, {{1, 7, {1, 2, 3, 4}}}}, {0x66, {}}};
+  fields.cyl_spheres = 2;
+  fields.spheres = 3;
+  fields.light_keys = {4, 5};
+  fields.default_ids = {0, 0x03000001, 0, 0xFFFFFFFF, 0x05000001};
+  Bytes bytes = setup_model_bytes(fields);
   const std::size_t record_size = bytes.size();
   bytes.insert(bytes.end(), {0xEE, 0xEE, 0xEE});  // trailing bytes are ignored
   std::size_t consumed = 0;
@@ -53,7 +53,7 @@ TEST(SetupModel, FullRecordRoundTrips) {
   EXPECT_EQ(consumed, record_size);
   EXPECT_EQ(m.id, 0x02000001u);
   EXPECT_EQ(m.flags, 0x43u);
-  EXPECT_EQ(m.parts, spec.parts);
+  EXPECT_EQ(m.parts, fields.parts);
   EXPECT_EQ(m.parent_indices, (std::vector<std::uint32_t>{0, 1}));
   ASSERT_EQ(m.default_scales.size(), 2u);
   EXPECT_EQ(m.default_scales[1].y, 1.0f);
@@ -91,11 +91,11 @@ TEST(SetupModel, FlagsDecideThePerPartLists) {
     std::size_t parts;
   };
   for (const auto& c : std::vector<Case>{{0, 3}, {0x1, 3}, {0x2, 3}, {0x3, 0}, {0x3, 2}, {0xFFFFFFFC, 1}}) {
-    SetupModelSpec spec;
-    spec.flags = c.flags;
-    spec.parts.assign(c.parts, 0x01000001);
-    spec.holding_locations = {{3, 0}};
-    const Bytes bytes = setup_model_bytes(spec);
+    SetupModelFields fields;
+    fields.flags = c.flags;
+    fields.parts.assign(c.parts, 0x01000001);
+    fields.holding_locations = {{3, 0}};
+    const Bytes bytes = setup_model_bytes(fields);
     // The holding-location count sits right after the per-part lists.
     EXPECT_EQ(testing::peek_u32(bytes, head_size(c.flags, c.parts)), 1u) << c.flags;
     auto m = unpack(bytes);
@@ -107,11 +107,11 @@ TEST(SetupModel, FlagsDecideThePerPartLists) {
 }
 
 TEST(SetupModel, RepeatedKeysKeepTheLaterEntry) {
-  SetupModelSpec spec;
-  spec.parts = {0x01000001};
-  spec.holding_locations = {{7, 1}, {7, 2}};
-  spec.placements = {{3, {{1, 1, {0, 0, 0, 0}}}}, {3, {}}};
-  const auto m = *unpack(setup_model_bytes(spec));
+  SetupModelFields fields;
+  fields.parts = {0x01000001};
+  fields.holding_locations = {{7, 1}, {7, 2}};
+  fields.placements = {{3, {{1, 1, {0, 0, 0, 0}}}}, {3, {}}};
+  const auto m = *unpack(setup_model_bytes(fields));
   ASSERT_EQ(m.holding_locations.size(), 1u);
   EXPECT_EQ(m.holding_locations.at(7).part_id, 2u);
   ASSERT_EQ(m.placement_frames.size(), 1u);
@@ -119,19 +119,19 @@ TEST(SetupModel, RepeatedKeysKeepTheLaterEntry) {
 }
 
 TEST(SetupModel, NegativePlacementCountFails) {
-  SetupModelSpec spec;
-  spec.parts = {0x01000001, 0x01000002};
-  spec.placement_count = -1;
-  const Bytes bytes = setup_model_bytes(spec);
+  SetupModelFields fields;
+  fields.parts = {0x01000001, 0x01000002};
+  fields.placement_count = -1;
+  const Bytes bytes = setup_model_bytes(fields);
   auto m = unpack(bytes);
   ASSERT_FALSE(m);
   EXPECT_EQ(m.error().kind(), ReadError::Kind::Custom);
   EXPECT_EQ(m.error().text(), "SetupModel 0x02000001 declared negative placement count -1");
   EXPECT_EQ(m.error().position(), head_size(0, 2) + 4 + 4 + 4);
 
-  spec.id = 0xAB;
-  spec.placement_count = std::numeric_limits<std::int32_t>::min();
-  EXPECT_EQ(unpack(setup_model_bytes(spec)).error().text(),
+  fields.id = 0xAB;
+  fields.placement_count = std::numeric_limits<std::int32_t>::min();
+  EXPECT_EQ(unpack(setup_model_bytes(fields)).error().text(),
             "SetupModel 0x000000AB declared negative placement count -2147483648");
 }
 
@@ -152,10 +152,10 @@ TEST(AnimationHook, EveryTypeHasItsPayloadAndPadding) {
   cases.push_back({5, {0x01, 0x12, 0x00}, 4});               // one word: 3 bytes + 1 padding
   cases.push_back({5, {0x01, 0x12, 0x80, 0x34, 0x12}, 8});   // top bit set: a second word, + 3 padding
   for (const auto& c : cases) {
-    SetupModelSpec spec;
-    spec.parts = {0x01000001};
-    spec.placements = {{1, {{c.type, 0x11, c.bytes}, {0, 0x77, {}}}}};
-    auto m = unpack(setup_model_bytes(spec));
+    SetupModelFields fields;
+    fields.parts = {0x01000001};
+    fields.placements = {{1, {{c.type, 0x11, c.bytes}, {0, 0x77, {}}}}};
+    auto m = unpack(setup_model_bytes(fields));
     ASSERT_TRUE(m) << c.type;
     const auto& hooks = m->placement_frames.at(1).hooks;
     ASSERT_EQ(hooks.size(), 2u) << c.type;
@@ -183,10 +183,10 @@ TEST(AnimationHook, TypesAbove26AreUnsupported) {
     EXPECT_EQ(hook.error().text(), message);
     EXPECT_EQ(hook.error().position(), 8u);
   }
-  SetupModelSpec spec;
-  spec.parts = {0x01000001};
-  spec.placements = {{1, {{0, 0, {}}, {27, 0, {}}}}};
-  EXPECT_EQ(unpack(setup_model_bytes(spec)).error().text(), "Unsupported AnimationHook type: 0x0000001B");
+  SetupModelFields fields;
+  fields.parts = {0x01000001};
+  fields.placements = {{1, {{0, 0, {}}, {27, 0, {}}}}};
+  EXPECT_EQ(unpack(setup_model_bytes(fields)).error().text(), "Unsupported AnimationHook type: 0x0000001B");
 }
 
 TEST(AnimationHook, PaddingIsCountedFromTheHooksOwnStart) {
@@ -201,13 +201,13 @@ TEST(AnimationHook, PaddingIsCountedFromTheHooksOwnStart) {
 }
 
 TEST(SetupModel, ElementRecordFailuresCarryTheirFrames) {
-  SetupModelSpec spec;
-  spec.parts = {0x01000001};
-  spec.holding_locations = {{1, 0}};
-  spec.placements = {{1, {}}};
-  spec.cyl_spheres = 1;
-  spec.light_keys = {1};
-  const Bytes full = setup_model_bytes(spec);
+  SetupModelFields fields;
+  fields.parts = {0x01000001};
+  fields.holding_locations = {{1, 0}};
+  fields.placements = {{1, {}}};
+  fields.cyl_spheres = 1;
+  fields.light_keys = {1};
+  const Bytes full = setup_model_bytes(fields);
   const std::size_t location = head_size(0, 1) + 4 + 4;            // after the key
   const std::size_t placement = location + 32 + 4 + 4 + 4;         // after the key
   const std::size_t cyl = placement + 28 + 4 + 4;                   // first CylSphere
@@ -245,8 +245,8 @@ TEST(SetupModel, ElementRecordFailuresCarryTheirFrames) {
 }
 
 TEST(SetupModel, HugeCountsEndInEndOfData) {
-  SetupModelSpec spec;
-  const Bytes base = setup_model_bytes(spec);
+  SetupModelFields fields;
+  const Bytes base = setup_model_bytes(fields);
   const std::size_t counts = head_size(0, 0);  // holding, connection, placement, cylinder, sphere counts
   for (std::size_t count_at : {std::size_t{8}, counts, counts + 4, counts + 8, counts + 12, counts + 16}) {
     Bytes bytes = base;
