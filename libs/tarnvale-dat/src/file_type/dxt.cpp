@@ -5,28 +5,11 @@
 #include <cstring>
 
 #include "rgba_word.hpp"
+#include "unaligned_load.hpp"
 
 namespace tarnvale {
 
 namespace {
-
-std::uint16_t load_u16(const std::uint8_t* p) {
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-std::uint32_t load_u32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-std::uint64_t load_u64(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
 
 // Bit widths to 8 bits, exact at 0 and 255. The formula is the fixed one of
 // the format and not round-to-nearest: 5-bit 20, 25, 29 give 164, 205, 238

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "rgba_word.hpp"
+#include "unaligned_load.hpp"
 #include "tarnvale/dat/file_type/dxt.hpp"
 #include "tarnvale/dat/file_type/texture.hpp"
 
@@ -34,18 +35,6 @@ Conversion convert_direct(std::span<const std::uint8_t> source, std::size_t n, C
   std::uint8_t* o = out.data();
   for (std::size_t i = 0; i < n; ++i) store_pixel(o, i, convert_one(s + kBytesPerPixel * i));
   return out;
-}
-
-std::uint16_t load_u16(const std::uint8_t* p) {
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-std::uint32_t load_u32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
 }
 
 // Palettized formats: the palette comes through the callback, and the
