@@ -38,38 +38,38 @@ std::vector<PolygonFields> quads(std::uint32_t count, std::size_t surfaces, std:
 
 std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
                           const std::vector<std::uint32_t>& surfaces, std::uint32_t polygons) {
-  GfxObjFields spec;
-  spec.id = ids.gfx_obj();
-  spec.flags = 0x1 | 0x2;
-  spec.surfaces = surfaces;
+  GfxObjFields gfx;
+  gfx.id = ids.gfx_obj();
+  gfx.flags = 0x1 | 0x2;
+  gfx.surfaces = surfaces;
   const auto vertex_count = static_cast<std::uint16_t>(2 * polygons + 2);
-  for (std::uint16_t v = 0; v < vertex_count; ++v) spec.vertices.push_back({.id = v, .num_uvs = 1});
-  spec.drawing_polygons = quads(polygons, surfaces.size(), vertex_count);
-  spec.drawing_bsp = bsp_over(spec.drawing_polygons);
-  spec.physics_polygons = quads(polygons / 2 + 1, 0, vertex_count);
-  spec.physics_bsp = bsp_over(spec.physics_polygons);
-  portal.add(spec.id, tarnvale::testing::gfx_obj_bytes(spec), polygons <= 8);
-  return spec.id;
+  for (std::uint16_t v = 0; v < vertex_count; ++v) gfx.vertices.push_back({.id = v, .num_uvs = 1});
+  gfx.drawing_polygons = quads(polygons, surfaces.size(), vertex_count);
+  gfx.drawing_bsp = bsp_over(gfx.drawing_polygons);
+  gfx.physics_polygons = quads(polygons / 2 + 1, 0, vertex_count);
+  gfx.physics_bsp = bsp_over(gfx.physics_polygons);
+  portal.add(gfx.id, tarnvale::testing::gfx_obj_bytes(gfx), polygons <= 8);
+  return gfx.id;
 }
 
 std::uint32_t add_setup(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
                         const std::vector<std::uint32_t>& parts) {
   using tarnvale::testing::HookFields;
-  tarnvale::testing::SetupModelFields spec;
-  spec.id = ids.setup();
-  spec.parts = parts;
+  tarnvale::testing::SetupModelFields setup;
+  setup.id = ids.setup();
+  setup.parts = parts;
   // Hooks of several size classes: an identifier (type 1), a 40-byte one
   // (type 13), an empty one (type 4) and the variable-length type 5.
-  spec.placements = {
+  setup.placements = {
       {.key = 0, .hooks = {HookFields{.type = 1, .param = 1, .payload = {1, 0, 0, 0}}}},
       {.key = 1, .hooks = {HookFields{.type = 13, .param = 0, .payload = std::vector<std::uint8_t>(40, 0)},
                            HookFields{.type = 4, .param = 2, .payload = {}},
                            HookFields{.type = 5, .param = 0, .payload = {7, 0x12, 0x00}}}}};
-  spec.cyl_spheres = 1;
-  spec.spheres = 1;
-  spec.light_keys = {0};
-  portal.add(spec.id, tarnvale::testing::setup_model_bytes(spec));
-  return spec.id;
+  setup.cyl_spheres = 1;
+  setup.spheres = 1;
+  setup.light_keys = {0};
+  portal.add(setup.id, tarnvale::testing::setup_model_bytes(setup));
+  return setup.id;
 }
 
 }  // namespace tarnvale_gen

@@ -42,15 +42,15 @@ void add_landblock(tarnvale::testing::ArchiveBuilder& cell, const LandblockPlan&
   cell.add(info.id, tarnvale::testing::landblock_info_bytes(info));
 
   for (std::uint32_t c = 0; c < plan.cells; ++c) {
-    EnvCellFields spec{.id = base | (0x100 + c), .flags = plan.cell_objects.empty() ? 0u : 0x2u};
+    EnvCellFields env{.id = base | (0x100 + c), .flags = plan.cell_objects.empty() ? 0u : 0x2u};
     for (std::size_t k = 0; k < 3 && !plan.cell_surfaces.empty(); ++k) {
-      spec.surfaces.push_back(static_cast<std::uint16_t>(nth(plan.cell_surfaces, c * 3 + k) & 0xFFFF));
+      env.surfaces.push_back(static_cast<std::uint16_t>(nth(plan.cell_surfaces, c * 3 + k) & 0xFFFF));
     }
-    spec.environment_id = static_cast<std::uint16_t>(c % 16);
-    spec.portals = {{.flags = 0, .polygon_id = 1, .other_cell_id = static_cast<std::uint16_t>(0x100 + (c + 1) % plan.cells)}};
-    spec.visible_cells = {static_cast<std::uint16_t>(0x100 + (c + 1) % plan.cells)};
-    if (!plan.cell_objects.empty()) spec.static_objects = {nth(plan.cell_objects, c)};
-    cell.add(spec.id, tarnvale::testing::env_cell_bytes(spec));
+    env.environment_id = static_cast<std::uint16_t>(c % 16);
+    env.portals = {{.flags = 0, .polygon_id = 1, .other_cell_id = static_cast<std::uint16_t>(0x100 + (c + 1) % plan.cells)}};
+    env.visible_cells = {static_cast<std::uint16_t>(0x100 + (c + 1) % plan.cells)};
+    if (!plan.cell_objects.empty()) env.static_objects = {nth(plan.cell_objects, c)};
+    cell.add(env.id, tarnvale::testing::env_cell_bytes(env));
   }
 }
 
