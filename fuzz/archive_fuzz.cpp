@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
   auto db = tarnvale::DatDatabase::open("/proc/self/fd/" + std::to_string(fd));
   if (!db) return 0;
-  for (const auto& [id, entry] : db->entries()) {
-    auto file = db->get_file(id);
+  for (const auto& entry : db->entries()) {
+    auto file = db->get_file(entry.id);
     if (file && !entry.compressed() && file->size() != entry.size) __builtin_trap();
   }
   return 0;

@@ -106,9 +106,7 @@ class RefCounter {
 std::vector<std::uint32_t> interior_cell_ids(const DatDatabase& cell, std::uint16_t landblock) {
   const std::uint32_t base = std::uint32_t{landblock} << 16;
   std::vector<std::uint32_t> ids;
-  for (const auto& [id, entry] : cell.entries()) {
-    if (id >= (base | kFirstCellLow) && id <= (base | kLastCellLow)) ids.push_back(id);
-  }
+  for (const auto& entry : cell.entries().range(base | kFirstCellLow, base | kLastCellLow)) ids.push_back(entry.id);
   return ids;
 }
 

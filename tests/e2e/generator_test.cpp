@@ -69,7 +69,8 @@ TEST(Generator, EveryPortalRecordUnpacks) {
   auto portal = DatDatabase::open(generated().portal());
   ASSERT_TRUE(portal) << portal.error().message();
   std::set<std::uint32_t> types;
-  for (const auto& [id, entry] : portal->entries()) {
+  for (const auto& entry : portal->entries()) {
+    const std::uint32_t id = entry.id;
     auto bytes = portal->get_file(id);
     ASSERT_TRUE(bytes) << fmt::format("0x{:08X}: {}", id, bytes.error().message());
     EXPECT_EQ(unpack_portal_record(id, *bytes), std::nullopt) << fmt::format("0x{:08X}", id);
@@ -83,7 +84,8 @@ TEST(Generator, EveryCellRecordUnpacks) {
   auto cell = DatDatabase::open(generated().cell());
   ASSERT_TRUE(cell) << cell.error().message();
   int infos = 0, cells = 0;
-  for (const auto& [id, entry] : cell->entries()) {
+  for (const auto& entry : cell->entries()) {
+    const std::uint32_t id = entry.id;
     auto bytes = cell->get_file(id);
     ASSERT_TRUE(bytes) << fmt::format("0x{:08X}: {}", id, bytes.error().message());
     const std::uint32_t low = id & 0xFFFF;

@@ -282,7 +282,7 @@ TEST(DatDatabase, GetFileDecompressesOnlyFlaggedEntries) {
   TempDir dir;
   auto db = open_image(dir, a.bytes);
   ASSERT_TRUE(db);
-  const DatFileEntry& packed_entry = db->entries().at(1);
+  const DatFileEntry& packed_entry = *db->entries().find(1);
   EXPECT_TRUE(packed_entry.compressed());
   EXPECT_LT(packed_entry.size, plain.size());
   EXPECT_EQ(*db->get_file(1), plain);

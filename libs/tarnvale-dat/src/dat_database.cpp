@@ -82,12 +82,11 @@ std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::read_file_data(s
 }
 
 std::expected<void, DatError> DatDatabase::read_directory() {
-  // Entries are gathered in visiting order and put into the map in one go,
-  // sized once; inserting in that order keeps the later duplicate.
+  // Entries are gathered in visiting order, then indexed in one go; the
+  // index keeps the later of two entries with one identifier.
   DirectoryWalk walk;
   TRY(read_node(header_.root_offset, 0, walk));
-  entries_.reserve(walk.entries.size());
-  for (const DatFileEntry& entry : walk.entries) entries_.insert_or_assign(entry.id, entry);
+  entries_ = DirectoryIndex(std::move(walk.entries));
   return {};
 }
 
@@ -124,10 +123,10 @@ std::expected<void, DatError> DatDatabase::read_node(std::uint32_t offset, int d
 }
 
 std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::get_file(std::uint32_t id) const {
-  const auto it = entries_.find(id);
-  if (it == entries_.end()) return std::unexpected(DatError::NotFound{id});
-  std::vector<std::uint8_t> stored = TRY(read_file_data(it->second.offset, it->second.size));
-  if (it->second.compressed()) return decompress_lrs(stored);
+  const DatFileEntry* entry = entries_.find(id);
+  if (entry == nullptr) return std::unexpected(DatError::NotFound{id});
+  std::vector<std::uint8_t> stored = TRY(read_file_data(entry->offset, entry->size));
+  if (entry->compressed()) return decompress_lrs(stored);
   return stored;
 }
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "tarnvale/dat/archive_file.hpp"
 #include "tarnvale/dat/dat_file_entry.hpp"
 #include "tarnvale/dat/dat_header.hpp"
+#include "tarnvale/dat/directory_index.hpp"
 #include "tarnvale/dat/error.hpp"
 
 namespace tarnvale {
@@ -31,7 +31,7 @@ class DatDatabase {
   static std::expected<DatDatabase, DatError> open(const std::filesystem::path& path);
 
   const DatHeader& header() const { return header_; }
-  const std::unordered_map<std::uint32_t, DatFileEntry>& entries() const { return entries_; }
+  const DirectoryIndex& entries() const { return entries_; }
 
   // Reads len bytes of the block chain that starts at offset.
   std::expected<std::vector<std::uint8_t>, DatError> read_file_data(std::uint32_t offset,
@@ -55,7 +55,7 @@ class DatDatabase {
   std::expected<void, DatError> read_node(std::uint32_t offset, int depth, DirectoryWalk& walk);
 
   DatHeader header_;
-  std::unordered_map<std::uint32_t, DatFileEntry> entries_;
+  DirectoryIndex entries_;
   ArchiveFile file_;
 };
 
