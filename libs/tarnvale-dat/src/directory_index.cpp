@@ -1,20 +1,23 @@
 #include "tarnvale/dat/directory_index.hpp"
 
 #include <algorithm>
+#include <numeric>
 
 namespace tarnvale {
 
-DirectoryIndex::DirectoryIndex(std::vector<DatFileEntry> visited) : entries_(std::move(visited)) {
-  const auto by_id = [](const DatFileEntry& a, const DatFileEntry& b) { return a.id < b.id; };
-  // Stable, so equal identifiers stay in visiting order and the last of each run is the one to keep.
-  std::stable_sort(entries_.begin(), entries_.end(), by_id);
-  auto kept = entries_.begin();
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    const bool last_of_run = std::next(it) == entries_.end() || std::next(it)->id != it->id;
-    if (last_of_run) *kept++ = *it;
+DirectoryIndex::DirectoryIndex(std::vector<DatFileEntry> visited) {
+  // Visiting positions sorted by identifier, then by position, so the last
+  // position of each identifier's run is the entry to keep.
+  std::vector<std::uint32_t> order(visited.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::ranges::sort(order, [&visited](std::uint32_t a, std::uint32_t b) {
+    return visited[a].id != visited[b].id ? visited[a].id < visited[b].id : a < b;
+  });
+  entries_.reserve(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const bool last_of_run = k + 1 == order.size() || visited[order[k + 1]].id != visited[order[k]].id;
+    if (last_of_run) entries_.push_back(visited[order[k]]);
   }
-  entries_.erase(kept, entries_.end());
-  entries_.shrink_to_fit();
 }
 
 const DatFileEntry* DirectoryIndex::find(std::uint32_t id) const {
