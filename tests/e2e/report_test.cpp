@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "archive_builder.hpp"
+#include "expected_reports.hpp"
 #include "run_process.hpp"
 #include "temp_dir.hpp"
 #include "texture_records.hpp"
@@ -47,27 +48,8 @@ std::string read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-const std::string kLegend =
-    "                   (Translucent=0x10, Luminous=0x40, Base1ClipMap=0x4,\n"
-    "                    Additive=0x10000, Diffuse=0x20)\n";
-
-// Worked out apart from the code, with a separate single-precision model.
-const std::string kSolidGreyReport =
-    "Surface DID:       0x08000001\n"
-    "Category (heuristic): Metal\n"
-    "Solid:             true\n"
-    "Dimensions:        1x1\n"
-    "surface_type:      0x1\n" +
-    kLegend +
-    "--- SurfaceStats ---\n"
-    "Mean RGB:          (0.5020, 0.5020, 0.5020)\n"
-    "Std dev:           (0.0000, 0.0000, 0.0000)\n"
-    "Luminance:         0.5020\n"
-    "Variance (lum):    0.000000\n"
-    "Dominant hue:      0.0\xC2\xB0\n"
-    "Saturation:        0.0000\n"
-    "--- Suggested override ---\n"
-    "(none \xE2\x80\x94 heuristic confident or already covered by overrides)\n";
+using testing::kSolidGreyReport;
+const std::string& kLegend = testing::kReportLegend;
 
 const std::string kTexturedReport =
     "Surface DID:       0x0800ABCD\n"

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "expected_reports.hpp"
 #include "report.hpp"
 
 namespace surface_dump {
@@ -23,30 +24,14 @@ std::string report(std::uint32_t did, const DecodedSurface& s) {
   return out.str();
 }
 
-const std::string kLegend =
-    "                   (Translucent=0x10, Luminous=0x40, Base1ClipMap=0x4,\n"
-    "                    Additive=0x10000, Diffuse=0x20)\n";
-const std::string kNone = "(none \xE2\x80\x94 heuristic confident or already covered by overrides)";
+using tarnvale::testing::kSolidGreyReport;
+const std::string& kLegend = tarnvale::testing::kReportLegend;
+const std::string& kNone = tarnvale::testing::kNoSuggestion;
 
 // The expected texts below were worked out apart from this code, with a
 // separate single-precision model of the statistics and rules.
 TEST(Report, SolidGrey) {
-  EXPECT_EQ(report(0x08000001, surface({0x80, 0x80, 0x80, 0xFF}, 1, 1, true, 0x1)),
-            "Surface DID:       0x08000001\n"
-            "Category (heuristic): Metal\n"
-            "Solid:             true\n"
-            "Dimensions:        1x1\n"
-            "surface_type:      0x1\n" +
-                kLegend +
-                "--- SurfaceStats ---\n"
-                "Mean RGB:          (0.5020, 0.5020, 0.5020)\n"
-                "Std dev:           (0.0000, 0.0000, 0.0000)\n"
-                "Luminance:         0.5020\n"
-                "Variance (lum):    0.000000\n"
-                "Dominant hue:      0.0\xC2\xB0\n"
-                "Saturation:        0.0000\n"
-                "--- Suggested override ---\n" +
-                kNone + "\n");
+  EXPECT_EQ(report(0x08000001, surface({0x80, 0x80, 0x80, 0xFF}, 1, 1, true, 0x1)), kSolidGreyReport);
 }
 
 TEST(Report, TexturedImage) {
