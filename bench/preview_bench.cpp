@@ -15,9 +15,9 @@ namespace {
 
 constexpr std::uint32_t kSide = 2048;
 
-const surface_dump::DecodedSurface& surface() {
-  static const surface_dump::DecodedSurface decoded = [] {
-    surface_dump::DecodedSurface s;
+const tarnvale::DecodedSurface& surface() {
+  static const tarnvale::DecodedSurface decoded = [] {
+    tarnvale::DecodedSurface s;
     s.width = s.height = kSide;
     s.pixels.resize(std::size_t{kSide} * kSide * 4);
     std::mt19937 rng(3);

@@ -7,14 +7,14 @@
 
 #include "archive_builder.hpp"
 #include "geometry_records.hpp"
-#include "landblock_scan.hpp"
+#include "tarnvale/dat/polygon_refs.hpp"
 #include "tarnvale/dat/file_type/env_cell.hpp"
 #include "tarnvale/dat/landblock.hpp"
 #include "temp_dir.hpp"
 
 namespace {
 
-using surface_dump::PolygonRefCounts;
+using tarnvale::PolygonRefCounts;
 using tarnvale::DatDatabase;
 using namespace tarnvale::testing;
 
@@ -106,7 +106,7 @@ void BM_ScanLandblock(benchmark::State& state) {
   const auto cell = open_or_die(f.dir / "cell.dat");
   std::uint64_t total = 0;
   for (auto _ : state) {
-    const auto counts = surface_dump::count_polygon_refs_in_landblock(portal, cell, kLandblock);
+    const auto counts = tarnvale::count_polygon_refs_in_landblock(portal, cell, kLandblock);
     total = 0;
     for (const auto& [id, n] : counts) total += n;
     benchmark::DoNotOptimize(total);
@@ -125,15 +125,15 @@ void BM_ScanDecodingEveryReference(benchmark::State& state) {
   for (auto _ : state) {
     PolygonRefCounts counts;
     auto info = tarnvale::LandblockInfo::unpack(*cell.get_file(base | 0xFFFE));
-    for (const auto& o : info->objects) surface_dump::count_polygon_refs_in_setup_or_gfx(portal, o.id, counts);
-    for (const auto& b : info->buildings) surface_dump::count_polygon_refs_in_setup_or_gfx(portal, b.model_id, counts);
-    for (std::uint32_t id : surface_dump::interior_cell_ids(cell, kLandblock)) {
+    for (const auto& o : info->objects) tarnvale::count_polygon_refs_in_setup_or_gfx(portal, o.id, counts);
+    for (const auto& b : info->buildings) tarnvale::count_polygon_refs_in_setup_or_gfx(portal, b.model_id, counts);
+    for (std::uint32_t id : tarnvale::interior_cell_ids(cell, kLandblock)) {
       const auto bytes = *cell.get_file(id);
       tarnvale::ByteCursor cursor(bytes);
       const auto room = *tarnvale::EnvCell::unpack(cursor);
       for (auto s : room.surfaces) counts[0x08000000u | s] += 1;
       for (const auto& stab : room.static_objects)
-        surface_dump::count_polygon_refs_in_setup_or_gfx(portal, stab.stab_id, counts);
+        tarnvale::count_polygon_refs_in_setup_or_gfx(portal, stab.stab_id, counts);
     }
     total = 0;
     for (const auto& [id, n] : counts) total += n;

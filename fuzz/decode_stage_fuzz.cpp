@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "archive_builder.hpp"
-#include "decode.hpp"
 #include "dxt_fuzz_limit.hpp"
 #include "tarnvale/dat/dat_database.hpp"
+#include "tarnvale/dat/surface_decode.hpp"
 
 namespace {
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto portal = tarnvale::DatDatabase::open("/proc/self/fd/" + std::to_string(fd));
   if (!portal) __builtin_trap();  // the builder wrote a sound archive
 
-  const auto decoded = surface_dump::decode_stage(*portal, 0x08000001);
+  const auto decoded = tarnvale::decode_surface(*portal, 0x08000001);
   if (!decoded) {
     if (decoded.error().messages().empty()) __builtin_trap();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "cli.hpp"
 #include "run.hpp"
+#include "run_error.hpp"
 
 int main(int argc, char** argv) {
   auto cli = surface_dump::parse_command_line(argc, argv, std::cout, std::cerr);
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
   auto result = surface_dump::run(*cli, std::cout, std::cerr);
   std::cout.flush();
   if (!result) {
-    std::cerr << surface_dump::render_run_error(result.error());
+    std::cerr << tarnvale::tools::render_run_error(result.error());
     return 1;
   }
   return 0;

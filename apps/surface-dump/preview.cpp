@@ -20,6 +20,10 @@
 
 namespace surface_dump {
 
+using tarnvale::DecodedSurface;
+using tarnvale::tools::RunError;
+using tarnvale::tools::RunResult;
+
 namespace {
 
 std::string os_message(int code) { return tarnvale::IoError::from_errno(code).message; }

@@ -5,15 +5,19 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include "decode.hpp"
-#include "landblock_scan.hpp"
 #include "parse_hex.hpp"
 #include "preview.hpp"
 #include "report.hpp"
+#include "scan_stage.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/dat_database.hpp"
+#include "tarnvale/dat/surface_decode.hpp"
 
 namespace surface_dump {
+
+using tarnvale::tools::parse_hex;
+using tarnvale::tools::RunError;
+using tarnvale::tools::RunResult;
 
 RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
   const std::uint32_t did = TRY(parse_hex(cli.did));
@@ -27,7 +31,7 @@ RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
 
   // The stages, in order: surface decoding, report, preview, landblock scan.
   {
-    const DecodedSurface decoded = TRY(decode_stage(*portal, did));
+    const tarnvale::DecodedSurface decoded = TRY(tarnvale::decode_surface(*portal, did));
     print_report(out, did, decoded);
     (void)TRY(preview_stage(cli, did, decoded, out));
   }  // the pixels go here: the scan does not need them

@@ -9,6 +9,6 @@ namespace surface_dump {
 
 // The run after the command line: hexadecimal values, the portal archive,
 // then the stages in order. Report lines go to out, progress lines to err.
-RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err);
+tarnvale::tools::RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err);
 
 }  // namespace surface_dump

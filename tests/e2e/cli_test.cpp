@@ -76,5 +76,20 @@ TEST(Cli, MissingPortalFailsAfterNamingIt) {
                        ": No such file or directory\n\nCaused by:\n    No such file or directory\n");
 }
 
+TEST(Cli, PortalThatIsADirectoryFailsAtTheHeaderFieldMagic) {
+  testing::TempDir dir;
+  const std::string path = dir.path().string();
+  const auto r = run_process(SURFACE_DUMP_PATH, {"--did", "0x08000001", "--portal-dat", path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  // The reader error is shown as its backtrace block, once in the message and once as the cause.
+  const std::string entry = " 0: Error: Is a directory\n        While parsing field 'magic' in DatHeader\n";
+  EXPECT_TRUE(r.err.starts_with("Loading portal dat: " + path + "\nError: Binary read error: \n")) << r.err;
+  const std::size_t first = r.err.find(entry);
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\nCaused by:\n", first), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("    " + entry.substr(0, entry.find('\n')), first + entry.size()), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace tarnvale

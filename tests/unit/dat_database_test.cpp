@@ -105,6 +105,21 @@ TEST(DatDatabase, ShortHeaderFailsAtTheFirstFieldThatDoesNotFit) {
   }
 }
 
+TEST(DatDatabase, OperatingSystemFailureInTheHeaderKeepsTheFieldFrame) {
+  // A directory opens read-only, but its first read fails in the operating
+  // system: that is a failure of the field 'magic', not a bare I/O error.
+  TempDir dir;
+  auto db = DatDatabase::open(dir.path());
+  ASSERT_FALSE(db);
+  const auto* bin = db.error().get_if<DatError::BinRead>();
+  ASSERT_NE(bin, nullptr) << db.error().debug();
+  EXPECT_EQ(bin->error.kind(), ReadError::Kind::Io);
+  EXPECT_EQ(bin->error.failure(), "Is a directory");
+  ASSERT_EQ(bin->error.frames().size(), 1u);
+  EXPECT_EQ(bin->error.frames()[0].message, "While parsing field 'magic' in DatHeader");
+  EXPECT_FALSE(bin->error.rewind_failure());
+}
+
 TEST(DatDatabase, HeaderValuesAreNotValidated) {
   Bytes image = bare_image(0);  // block size 0, root 0
   patch_u32(image, 320, 0xDEADBEEF);

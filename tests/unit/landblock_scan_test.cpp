@@ -5,13 +5,21 @@
 
 #include "archive_builder.hpp"
 #include "geometry_records.hpp"
-#include "landblock_scan.hpp"
+#include "scan_stage.hpp"
+#include "tarnvale/dat/polygon_refs.hpp"
 #include "temp_dir.hpp"
 
 namespace surface_dump {
 namespace {
 
+using tarnvale::count_polygon_refs_in_gfx;
+using tarnvale::count_polygon_refs_in_landblock;
+using tarnvale::count_polygon_refs_in_setup_or_gfx;
 using tarnvale::DatDatabase;
+using tarnvale::interior_cell_ids;
+using tarnvale::PolygonRefCounts;
+using tarnvale::tools::render_run_error;
+using tarnvale::tools::RunResult;
 using tarnvale::testing::Bytes;
 using tarnvale::testing::GfxObjFields;
 using tarnvale::testing::simple_gfx_obj;

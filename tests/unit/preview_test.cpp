@@ -14,6 +14,11 @@
 namespace surface_dump {
 namespace {
 
+using tarnvale::DecodedSurface;
+using tarnvale::tools::render_run_error;
+using tarnvale::tools::RunError;
+using tarnvale::tools::RunResult;
+
 using tarnvale::testing::TempDir;
 
 std::string read_file(const std::filesystem::path& path) {

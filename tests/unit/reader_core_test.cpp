@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tarnvale/common/error_text.hpp"
 #include "tarnvale/common/record_reader.hpp"
 #include "tarnvale/common/try.hpp"
 
@@ -95,6 +96,23 @@ TEST(ReadError, RendersFramesAsABacktraceBlock) {
 TEST(ReadError, WithoutFramesPrintsTheBareFailure) {
   EXPECT_EQ(ReadError::custom("count -1 out of range of usize", 24).text(), "count -1 out of range of usize");
   EXPECT_EQ(ReadError::custom("x", 24).position(), 24u);
+}
+
+TEST(ReadError, OneLineJoinsTheFailureAndFrameMessages) {
+  const std::vector<std::uint8_t> bytes{1, 0, 0, 0, 7};
+  ByteCursor c(bytes);
+  ReadError e = read_outer(c).error();
+  EXPECT_EQ(e.one_line(), "failed to fill whole buffer: While parsing field 'b' in Pair: While parsing field 'inner' in Outer");
+  // Another underlying failure keeps the frames; a rewind failure follows them.
+  e.replace_failure(ReadError::io("Is a directory")).set_rewind_failure("Bad file descriptor");
+  EXPECT_EQ(e.kind(), ReadError::Kind::Io);
+  EXPECT_EQ(e.one_line(), "Is a directory: While parsing field 'b' in Pair: While parsing field 'inner' in Outer: "
+                          "While rewinding after a failure: Bad file descriptor");
+  EXPECT_EQ(ReadError::not_enough_bytes().one_line(), "not enough bytes in reader");
+  // As part of a message: full with the block, on one line without it.
+  const ErrorText text("Binary read error: ", e);
+  EXPECT_EQ(text.full(), "Binary read error: " + e.text());
+  EXPECT_EQ(text.one_line(), "Binary read error: " + e.one_line());
 }
 
 TEST(ReadList, HugeCountWithFewBytesFailsWithoutReservingTheCount) {

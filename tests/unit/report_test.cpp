@@ -6,9 +6,12 @@
 
 #include "expected_reports.hpp"
 #include "report.hpp"
+#include "tarnvale/dat/surface_assessment.hpp"
 
 namespace surface_dump {
 namespace {
+
+using tarnvale::DecodedSurface;
 
 using tarnvale::SurfaceCategory;
 using tarnvale::SurfaceStats;
@@ -185,7 +188,11 @@ TEST(SuggestOverride, CasesInOrderAtTheirLimits) {
       {"Snow never gets A", Snow, 0, stats(0.3f, 0.05f, 0.0f, 0.25f, 0.5f), e},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(suggest_override(k.category, k.flags, k.stats), k.expected) << k.what;
+    const auto suggestion = tarnvale::suggest_override(k.category, k.flags, k.stats);
+    EXPECT_EQ(suggestion.text, k.expected) << k.what;
+    // The suggested category is the word the text starts with; none for the "none" line.
+    const std::string named = suggestion.category ? std::string(tarnvale::category_name(*suggestion.category)) + " (" : "(none";
+    EXPECT_TRUE(suggestion.text.starts_with(named)) << k.what;
   }
 }
 

@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "parse_hex.hpp"
 #include "run_error.hpp"
 
-namespace surface_dump {
+namespace tarnvale::tools {
 namespace {
 
 TEST(RunError, PrintedForms) {
   EXPECT_EQ(render_run_error(RunError("surface neither solid_color nor textured")),
             "Error: surface neither solid_color nor textured\n");
-  EXPECT_EQ(render_run_error(with_context("get_file 0x0000ABCD", tarnvale::DatError::NotFound{0xABCD})),
+  EXPECT_EQ(render_run_error(with_context("get_file 0x0000ABCD", DatError(DatError::NotFound{0xABCD}))),
             "Error: get_file 0x0000ABCD\n\nCaused by:\n    File ID 0000ABCD not found in provider\n");
   const RunError chained = with_context("get_file 0x00000001", tarnvale::DatError{tarnvale::IoError::unexpected_eof()});
   EXPECT_EQ(render_run_error(chained),
@@ -27,7 +29,7 @@ TEST(RunError, MultiLineCausesAreIndented) {
 
 TEST(RunError, TenCausesAlignTheirNumbersRight) {
   RunError e("m10");
-  for (int i = 9; i >= 0; --i) e = std::move(e).context("m" + std::to_string(i));
+  for (int i = 9; i >= 0; --i) e = std::move(e).context(fmt::format("m{}", i));
   const std::string text = render_run_error(e);
   EXPECT_NE(text.find("\n    0: m1\n"), std::string::npos);
   EXPECT_NE(text.find("\n    9: m10\n"), std::string::npos);
@@ -74,4 +76,4 @@ TEST(ParseHex, PrefixesDigitsAndMessages) {
 }
 
 }  // namespace
-}  // namespace surface_dump
+}  // namespace tarnvale::tools

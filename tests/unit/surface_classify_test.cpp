@@ -133,8 +133,8 @@ TEST(SurfaceStats, AlphaHasNoInfluence) {
 
 TEST(SurfaceStats, NegativeVarianceFromRoundingBecomesExactlyZero) {
   // Seven pixels of (11, 11, 11): E[L^2] - E[L]^2 comes out at about -1e-18 in double.
-  std::vector<std::uint8_t> px;
-  for (int i = 0; i < 7; ++i) px.insert(px.end(), {11, 11, 11, 255});
+  std::vector<std::uint8_t> px(7 * 4, 11);
+  for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
   const float variance = compute_stats(px, 7, 1).luminance_variance;
   EXPECT_EQ(variance, 0.0f);
   EXPECT_FALSE(std::signbit(variance));

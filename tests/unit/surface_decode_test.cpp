@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "archive_builder.hpp"
-#include "decode.hpp"
 #include "tarnvale/dat/file_type/palette.hpp"
 #include "tarnvale/dat/file_type/surface.hpp"
 #include "tarnvale/dat/file_type/surface_texture.hpp"
 #include "tarnvale/dat/file_type/texture.hpp"
+#include "tarnvale/dat/surface_decode.hpp"
 #include "temp_dir.hpp"
 #include "texture_records.hpp"
 
-namespace surface_dump {
+namespace tarnvale {
 namespace {
 
 using tarnvale::DatDatabase;
@@ -44,13 +45,15 @@ DatDatabase open_archive(const TempDir& dir, const std::vector<std::pair<std::ui
 TEST(DecodeStage, SolidSurfaceIsOnePixelOfItsColour) {
   TempDir dir;
   const auto db = open_archive(dir, {{kSurface, tarnvale::testing::solid_surface(0x51, 0x80FF2010)}});
-  const auto decoded = decode_stage(db, kSurface);
+  const auto decoded = decode_surface(db, kSurface);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->pixels, (Bytes{0xFF, 0x20, 0x10, 0x80}));
   EXPECT_EQ(decoded->width, 1u);
   EXPECT_EQ(decoded->height, 1u);
   EXPECT_TRUE(decoded->solid);
   EXPECT_EQ(decoded->surface_type, 0x51u);
+  EXPECT_FALSE(decoded->texture_id);
+  EXPECT_FALSE(decoded->format);
 }
 
 TEST(DecodeStage, TexturedSurfaceDecodesOnlyTheLastTextureWithItsPalette) {
@@ -65,12 +68,14 @@ TEST(DecodeStage, TexturedSurfaceDecodesOnlyTheLastTextureWithItsPalette) {
                                   .source = {0, 1, 2, 2, 1, 0}, .default_palette_id = kPalette}.bytes()},
          {kPalette, PaletteRecord{.id = kPalette, .colors = {0xFF0000FF, 0x8000FF00, 0x00FF0000}}.bytes()}},
         compress);
-    const auto decoded = decode_stage(db, kSurface);
+    const auto decoded = decode_surface(db, kSurface);
     ASSERT_TRUE(decoded) << decoded.error().messages().front();
     EXPECT_EQ(decoded->width, 3u);
     EXPECT_EQ(decoded->height, 2u);
     EXPECT_FALSE(decoded->solid);
     EXPECT_EQ(decoded->surface_type, 0x10004u);
+    EXPECT_EQ(decoded->texture_id, kTexture);
+    EXPECT_EQ(decoded->format, PixelFormat::P8);
     EXPECT_EQ(decoded->pixels, (Bytes{0, 0, 255, 255, 0, 255, 0, 128, 255, 0, 0, 0,  //
                                       255, 0, 0, 0, 0, 255, 0, 128, 0, 0, 255, 255}));
   }
@@ -160,9 +165,34 @@ TEST(DecodeStage, EachFailureCarriesItsContextChain) {
   for (const auto& c : failure_cases()) {
     TempDir dir;
     const auto db = open_archive(dir, c.files);
-    const auto decoded = decode_stage(db, kSurface);
+    const auto decoded = decode_surface(db, kSurface);
     ASSERT_FALSE(decoded) << c.name;
     EXPECT_EQ(decoded.error().messages(), c.messages) << c.name;
+  }
+}
+
+TEST(DecodeStage, FailuresReadOnOneLineWithReaderErrorsFlattened) {
+  // A reader error shows its failure and frame messages; its block, with
+  // source positions and line feeds, is only for the full form.
+  const std::map<std::string, std::string> expected = {
+      {"surface missing", "get_file 0x08000010: File ID 08000010 not found in provider"},
+      {"surface short", "Surface::unpack: failed to fill whole buffer: While parsing field 'surface_type' in Surface"},
+      {"no textures listed", "SurfaceTexture has no highest_res"},
+      {"palette short",
+       "Texture::to_rgba8: palette fetch failed: Palette::unpack 0x04000040: failed to fill whole buffer: "
+       "While parsing field 'colors' in Palette"},
+  };
+  for (const auto& c : failure_cases()) {
+    TempDir dir;
+    const auto db = open_archive(dir, c.files);
+    const auto decoded = decode_surface(db, kSurface);
+    ASSERT_FALSE(decoded) << c.name;
+    const std::string line = decoded.error().one_line();
+    EXPECT_EQ(line.find('\n'), std::string::npos) << c.name;
+    EXPECT_TRUE(line.starts_with(c.messages.front() + (c.messages.size() > 1 ? ": " : ""))) << line;
+    if (auto it = expected.find(c.name); it != expected.end()) {
+      EXPECT_EQ(line, it->second);
+    }
   }
 }
 
@@ -173,10 +203,10 @@ TEST(FetchPalette, HandsBackThePaletteOrAReasonNamingTheId) {
   const auto palette = fetch_palette(db, kPalette);
   ASSERT_TRUE(palette);
   EXPECT_EQ(palette->colors, (std::vector<std::uint32_t>{7, 8}));
-  EXPECT_EQ(fetch_palette(db, 0x0400abce).error(), "0x0400ABCE: File ID 0400ABCE not found in provider");
-  EXPECT_EQ(fetch_palette(db, 0x0400ABCD).error(),
+  EXPECT_EQ(fetch_palette(db, 0x0400abce).error().full(), "0x0400ABCE: File ID 0400ABCE not found in provider");
+  EXPECT_EQ(fetch_palette(db, 0x0400ABCD).error().full(),
             "Palette::unpack 0x0400ABCD: " + reader_text<tarnvale::Palette>(Bytes{1, 2}));
 }
 
 }  // namespace
-}  // namespace surface_dump
+}  // namespace tarnvale

@@ -26,6 +26,13 @@ ReadError& ReadError::add_field_frame(std::string_view field, std::string_view r
   return add_frame(fmt::format("While parsing field '{}' in {}", field, record), location);
 }
 
+ReadError& ReadError::replace_failure(ReadError underlying) {
+  kind_ = underlying.kind_;
+  failure_ = std::move(underlying.failure_);
+  position_ = underlying.position_;
+  return *this;
+}
+
 ReadError& ReadError::set_rewind_failure(std::string message) {
   rewind_failure_ = std::move(message);
   return *this;
@@ -62,6 +69,13 @@ std::string backtrace(const std::string& failure, const std::vector<ContextFrame
 std::string ReadError::text() const {
   std::string out = frames_.empty() ? failure_ : backtrace(failure_, frames_);
   if (rewind_failure_) out += fmt::format("\nWhile rewinding after a failure: {}", *rewind_failure_);
+  return out;
+}
+
+std::string ReadError::one_line() const {
+  std::string out = failure_;
+  for (const auto& frame : frames_) out += ": " + frame.message;
+  if (rewind_failure_) out += fmt::format(": While rewinding after a failure: {}", *rewind_failure_);
   return out;
 }
 

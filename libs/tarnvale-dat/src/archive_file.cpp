@@ -64,18 +64,19 @@ std::expected<std::uint64_t, IoError> ArchiveFile::tell() const {
   return static_cast<std::uint64_t>(pos);
 }
 
-std::expected<std::size_t, IoError> ArchiveFile::read_some(std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::read(fd_, out.data() + done, out.size() - done);
+ArchiveFile::Partial ArchiveFile::read_some(std::span<std::uint8_t> out) {
+  Partial got;
+  while (got.count < out.size()) {
+    const ssize_t n = ::read(fd_, out.data() + got.count, out.size() - got.count);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(IoError::from_errno(errno));
+      got.error = IoError::from_errno(errno);
+      break;
     }
     if (n == 0) break;
-    done += static_cast<std::size_t>(n);
+    got.count += static_cast<std::size_t>(n);
   }
-  return done;
+  return got;
 }
 
 }  // namespace tarnvale

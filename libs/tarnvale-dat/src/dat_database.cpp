@@ -25,15 +25,18 @@ std::expected<DatHeader, DatError> DatDatabase::read_header(ArchiveFile& file) {
   auto start = file.tell();
   if (!start) return std::unexpected(ReadError::io(start.error().message));
 
+  // The fields wholly inside the bytes delivered parse; the first that is
+  // not is the field whose read met the end of the file or, when the
+  // operating system failed, that failure.
   std::array<std::uint8_t, DatHeader::kSize> raw{};
-  auto got = file.read_some(raw);
-  if (!got) return std::unexpected(ReadError::io(got.error().message));
-  ByteCursor cursor(std::span(raw.data(), *got));
+  const ArchiveFile::Partial got = file.read_some(raw);
+  ByteCursor cursor(std::span(raw.data(), got.count));
   auto header = DatHeader::read(cursor);
   if (header) return std::move(*header);
 
-  // Leave the file where the header started, as a reader that fails should.
   ReadError error = std::move(header).error();
+  if (got.error) error.replace_failure(ReadError::io(got.error->message));
+  // Leave the file where the header started, as a reader that fails should.
   if (auto back = file.seek(*start); !back) error.set_rewind_failure(back.error().message);
   return std::unexpected(std::move(error));
 }

@@ -13,30 +13,35 @@ struct Overloaded : Fs... {
 
 }  // namespace
 
-std::string DatError::message() const {
+ErrorText DatError::text() const {
   return std::visit(
       Overloaded{
-          [](const Io& e) { return fmt::format("IO error: {}", e.error.message); },
-          [](const BinRead& e) { return fmt::format("Binary read error: {}", e.error.text()); },
-          [](const NotFound& e) { return fmt::format("File ID {:08X} not found in provider", e.id); },
-          [](const DuplicateId& e) { return fmt::format("Duplicate File ID {:08X} detected", e.id); },
+          [](const Io& e) { return ErrorText(fmt::format("IO error: {}", e.error.message)); },
+          [](const BinRead& e) { return ErrorText("Binary read error: ", e.error); },
+          [](const NotFound& e) { return ErrorText(fmt::format("File ID {:08X} not found in provider", e.id)); },
+          [](const DuplicateId& e) { return ErrorText(fmt::format("Duplicate File ID {:08X} detected", e.id)); },
           [](const DuplicateNamespacedId& e) {
-            return fmt::format("Duplicate namespaced file {}:{:08X} detected", e.namespace_name, e.file_id);
+            return ErrorText(fmt::format("Duplicate namespaced file {}:{:08X} detected", e.namespace_name, e.file_id));
           },
-          [](const InvalidMagic& e) { return fmt::format("Invalid magic for format: {}", e.format); },
-          [](const UnsupportedVersion& e) { return fmt::format("Unsupported version: {}", e.version); },
-          [](const InvalidNamespace& e) { return fmt::format("Invalid namespace: {}", e.name); },
-          [](const Corruption& e) { return fmt::format("Corruption detected: {}", e.what); },
-          [](const DecompressionFailed& e) { return fmt::format("Failed to recover compressed file {:08X}", e.id); },
-          [](const PathError& e) { return fmt::format("Failed to open file at {}: {}", e.path.string(), e.source.message); },
-          [](const Other& e) { return fmt::format("Other error: {}", e.what); },
+          [](const InvalidMagic& e) { return ErrorText(fmt::format("Invalid magic for format: {}", e.format)); },
+          [](const UnsupportedVersion& e) { return ErrorText(fmt::format("Unsupported version: {}", e.version)); },
+          [](const InvalidNamespace& e) { return ErrorText(fmt::format("Invalid namespace: {}", e.name)); },
+          [](const Corruption& e) { return ErrorText(fmt::format("Corruption detected: {}", e.what)); },
+          [](const DecompressionFailed& e) { return ErrorText(fmt::format("Failed to recover compressed file {:08X}", e.id)); },
+          [](const PathError& e) { return ErrorText(fmt::format("Failed to open file at {}: {}", e.path.string(), e.source.message)); },
+          [](const Other& e) { return ErrorText(fmt::format("Other error: {}", e.what)); },
       },
       variant_);
 }
 
 std::optional<std::string> DatError::cause() const {
+  if (auto cause = cause_text()) return cause->full();
+  return std::nullopt;
+}
+
+std::optional<ErrorText> DatError::cause_text() const {
   if (const auto* io = get_if<Io>()) return io->error.message;
-  if (const auto* bin = get_if<BinRead>()) return bin->error.text();
+  if (const auto* bin = get_if<BinRead>()) return ErrorText(bin->error);
   if (const auto* path = get_if<PathError>()) return path->source.message;
   return std::nullopt;
 }

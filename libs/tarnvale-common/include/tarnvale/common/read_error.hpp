@@ -44,12 +44,19 @@ class ReadError {
   ReadError& add_frame(std::string message, std::source_location location);
   ReadError& add_field_frame(std::string_view field, std::string_view record,
                              std::source_location location);
+  // Puts another underlying failure in place of this one, keeping the
+  // frames: a file-backed reader whose read failed in the operating system
+  // reports that failure at the field it was reading.
+  ReadError& replace_failure(ReadError underlying);
   // A file-backed reader that could not restore its position after this
   // failure records that second failure here.
   ReadError& set_rewind_failure(std::string message);
 
   // The printed form: the bare failure without frames, else the backtrace block.
   std::string text() const;
+  // The failure followed by the frame messages, innermost first, all joined
+  // by ": " on one line (no source positions).
+  std::string one_line() const;
 
  private:
   ReadError(Kind kind, std::string failure) : kind_(kind), failure_(std::move(failure)) {}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "tarnvale/dat/io_error.hpp"
@@ -32,8 +33,15 @@ class ArchiveFile {
   // Sequential access, used only for the header.
   std::expected<std::uint64_t, IoError> seek(std::uint64_t offset);
   std::expected<std::uint64_t, IoError> tell() const;
-  // Reads up to out.size() bytes from the current position; fewer only at the end of the file.
-  std::expected<std::size_t, IoError> read_some(std::span<std::uint8_t> out);
+  // What a sequential read delivered: the bytes read before it stopped, and
+  // the operating system's error if that is why it stopped early.
+  struct Partial {
+    std::size_t count = 0;
+    std::optional<IoError> error;
+  };
+  // Reads up to out.size() bytes from the current position; fewer at the end
+  // of the file or when the operating system fails.
+  Partial read_some(std::span<std::uint8_t> out);
 
  private:
   ArchiveFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}

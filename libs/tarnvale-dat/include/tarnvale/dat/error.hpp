@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "tarnvale/common/error_text.hpp"
 #include "tarnvale/common/read_error.hpp"
 #include "tarnvale/dat/io_error.hpp"
 
@@ -43,9 +44,13 @@ class DatError {
   template <class V>
   const V* get_if() const { return std::get_if<V>(&variant_); }
 
-  std::string message() const;
+  std::string message() const { return text().full(); }
   // Io gives its I/O error, BinRead its reader error, PathError its source.
   std::optional<std::string> cause() const;
+  // The message and the cause with an embedded reader error kept
+  // structured, so that they can also be written on one line.
+  ErrorText text() const;
+  std::optional<ErrorText> cause_text() const;
   // The variant name with its payload.
   std::string debug() const;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tarnvale/common/error_text.hpp"
 #include "tarnvale/common/read_error.hpp"
 #include "tarnvale/dat/file_type/palette.hpp"
 #include "tarnvale/dat/file_type/pixel_format.hpp"
@@ -16,8 +17,8 @@
 namespace tarnvale {
 
 // Fetches a Palette by identifier for a palettized conversion, or explains
-// in one text why it could not.
-using PaletteFetcher = std::function<std::expected<Palette, std::string>(std::uint32_t palette_id)>;
+// in one message why it could not.
+using PaletteFetcher = std::function<std::expected<Palette, ErrorText>(std::uint32_t palette_id)>;
 
 // One stored image: dimensions, a pixel format code and the raw pixel bytes,
 // plus a default palette for the palettized formats (P8, Index16).

@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "tarnvale/common/error_text.hpp"
 #include "tarnvale/dat/file_type/pixel_format.hpp"
 
 namespace tarnvale {
@@ -16,7 +17,7 @@ class TextureDecodeError {
   struct DimensionOverflow {};
   struct MissingPaletteId {};
   struct PaletteIndexOutOfRange {};
-  struct PaletteFetch { std::string message; };  // the palette-fetch callback's text
+  struct PaletteFetch { ErrorText reason; };  // the palette-fetch callback's text
 
   using Variant = std::variant<UnsupportedFormat, ShortRead, DimensionOverflow, MissingPaletteId,
                                PaletteIndexOutOfRange, PaletteFetch>;
@@ -29,7 +30,9 @@ class TextureDecodeError {
   template <class V>
   bool is() const { return std::holds_alternative<V>(variant_); }
 
-  std::string message() const;
+  std::string message() const { return text().full(); }
+  // The message with a palette's reader error kept structured.
+  ErrorText text() const;
 
  private:
   Variant variant_;

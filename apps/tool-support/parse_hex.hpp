@@ -5,7 +5,7 @@
 
 #include "run_error.hpp"
 
-namespace surface_dump {
+namespace tarnvale::tools {
 
 // Reads a hexadecimal identifier: every leading "0x" is removed, then every
 // leading "0X", and the rest is an unsigned 32-bit number in base 16 (one
@@ -13,4 +13,4 @@ namespace surface_dump {
 // message as cause.
 RunResult<std::uint32_t> parse_hex(std::string_view text);
 
-}  // namespace surface_dump
+}  // namespace tarnvale::tools

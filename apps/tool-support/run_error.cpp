@@ -2,16 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace surface_dump {
-
-RunError::RunError(const tarnvale::DatError& error) : messages_{error.message()} {
-  if (auto cause = error.cause()) messages_.push_back(std::move(*cause));
-}
-
-RunError RunError::context(std::string phrase) && {
-  messages_.insert(messages_.begin(), std::move(phrase));
-  return std::move(*this);
-}
+namespace tarnvale::tools {
 
 namespace {
 
@@ -28,7 +19,7 @@ std::string indent_continuation(const std::string& message, std::string_view ind
 }  // namespace
 
 std::string render_run_error(const RunError& error) {
-  const auto& messages = error.messages();
+  const auto messages = error.messages();
   std::string out = "Error: " + messages.front() + "\n";
   const std::size_t causes = messages.size() - 1;
   if (causes == 0) return out;
@@ -43,4 +34,4 @@ std::string render_run_error(const RunError& error) {
   return out;
 }
 
-}  // namespace surface_dump
+}  // namespace tarnvale::tools

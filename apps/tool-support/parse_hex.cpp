@@ -1,6 +1,6 @@
 #include "parse_hex.hpp"
 
-namespace surface_dump {
+namespace tarnvale::tools {
 
 namespace {
 
@@ -36,4 +36,4 @@ RunResult<std::uint32_t> parse_hex(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-}  // namespace surface_dump
+}  // namespace tarnvale::tools

@@ -1,4 +1,4 @@
-#include "decode.hpp"
+#include "tarnvale/dat/surface_decode.hpp"
 
 #include <fmt/format.h>
 
@@ -6,19 +6,17 @@
 #include "tarnvale/dat/file_type/surface_texture.hpp"
 #include "tarnvale/dat/file_type/texture.hpp"
 
-namespace surface_dump {
+namespace tarnvale {
 
 namespace {
-
-using tarnvale::DatDatabase;
 
 // Unpacks a record from a file of the archive. The file's bytes live only
 // inside this call, so they are released whether the unpack succeeds or not.
 template <class Record>
-RunResult<Record> fetch_record(const DatDatabase& portal, std::uint32_t id, const std::string& fetch_phrase,
-                               const char* unpack_phrase) {
+std::expected<Record, ErrorChain> fetch_record(const DatDatabase& portal, std::uint32_t id,
+                                               std::string fetch_phrase, const char* unpack_phrase) {
   auto bytes = portal.get_file(id);
-  if (!bytes) return std::unexpected(with_context(fetch_phrase, bytes.error()));
+  if (!bytes) return std::unexpected(with_context(std::move(fetch_phrase), bytes.error()));
   auto record = Record::unpack(*bytes);
   if (!record) return std::unexpected(with_context(unpack_phrase, record.error()));
   return std::move(*record);
@@ -35,39 +33,44 @@ DecodedSurface solid(std::uint32_t argb) {
   };
 }
 
-RunResult<DecodedSurface> textured(const DatDatabase& portal, std::uint32_t surface_texture_id) {
-  const auto surface_texture = TRY(fetch_record<tarnvale::SurfaceTexture>(
+SurfaceDecodeResult textured(const DatDatabase& portal, std::uint32_t surface_texture_id) {
+  const auto surface_texture = TRY(fetch_record<SurfaceTexture>(
       portal, surface_texture_id, fmt::format("get_file SurfaceTexture 0x{:08X}", surface_texture_id),
       "SurfaceTexture::unpack"));
-  if (surface_texture.textures.empty()) return std::unexpected(RunError("SurfaceTexture has no highest_res"));
+  if (surface_texture.textures.empty()) return std::unexpected(ErrorChain("SurfaceTexture has no highest_res"));
   // The list runs from lowest to highest resolution; only the last is decoded.
   const std::uint32_t texture_id = surface_texture.textures.back();
-  const auto texture = TRY(fetch_record<tarnvale::Texture>(
-      portal, texture_id, fmt::format("get_file Texture 0x{:08X}", texture_id), "Texture::unpack"));
+  const auto texture = TRY(fetch_record<Texture>(portal, texture_id,
+                                                 fmt::format("get_file Texture 0x{:08X}", texture_id),
+                                                 "Texture::unpack"));
 
   auto pixels = texture.to_rgba8([&portal](std::uint32_t id) { return fetch_palette(portal, id); });
-  if (!pixels) return std::unexpected(RunError(pixels.error().message()).context("Texture::to_rgba8"));
+  if (!pixels) return std::unexpected(with_context("Texture::to_rgba8", pixels.error()));
   // to_rgba8 refuses negative dimensions, so they convert to unsigned unchanged.
   return DecodedSurface{
       .pixels = std::move(*pixels),
       .width = static_cast<std::uint32_t>(texture.width),
       .height = static_cast<std::uint32_t>(texture.height),
       .solid = false,
+      .texture_id = texture_id,
+      .format = texture.format(),
   };
 }
 
 }  // namespace
 
-std::expected<tarnvale::Palette, std::string> fetch_palette(const DatDatabase& portal, std::uint32_t palette_id) {
+std::expected<Palette, ErrorText> fetch_palette(const DatDatabase& portal, std::uint32_t palette_id) {
   auto bytes = portal.get_file(palette_id);
   if (!bytes) return std::unexpected(fmt::format("0x{:08X}: {}", palette_id, bytes.error().message()));
-  auto palette = tarnvale::Palette::unpack(*bytes);
-  if (!palette) return std::unexpected(fmt::format("Palette::unpack 0x{:08X}: {}", palette_id, palette.error().text()));
+  auto palette = Palette::unpack(*bytes);
+  if (!palette) {
+    return std::unexpected(ErrorText(fmt::format("Palette::unpack 0x{:08X}: ", palette_id), palette.error()));
+  }
   return std::move(*palette);
 }
 
-RunResult<DecodedSurface> decode_surface(const DatDatabase& portal, const tarnvale::Surface& surface) {
-  RunResult<DecodedSurface> decoded = std::unexpected(RunError("surface neither solid_color nor textured"));
+SurfaceDecodeResult decode_surface(const DatDatabase& portal, const Surface& surface) {
+  SurfaceDecodeResult decoded = std::unexpected(ErrorChain("surface neither solid_color nor textured"));
   // The colour is tested first, so it wins when a Surface somehow carries both.
   if (surface.color_value) {
     decoded = solid(*surface.color_value);
@@ -78,10 +81,9 @@ RunResult<DecodedSurface> decode_surface(const DatDatabase& portal, const tarnva
   return decoded;
 }
 
-RunResult<DecodedSurface> decode_stage(const DatDatabase& portal, std::uint32_t did) {
-  const auto surface =
-      TRY(fetch_record<tarnvale::Surface>(portal, did, fmt::format("get_file 0x{:08X}", did), "Surface::unpack"));
+SurfaceDecodeResult decode_surface(const DatDatabase& portal, std::uint32_t did) {
+  const auto surface = TRY(fetch_record<Surface>(portal, did, fmt::format("get_file 0x{:08X}", did), "Surface::unpack"));
   return decode_surface(portal, surface);
 }
 
-}  // namespace surface_dump
+}  // namespace tarnvale
