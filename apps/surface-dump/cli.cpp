@@ -5,12 +5,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "default_paths.hpp"
+
 namespace surface_dump {
 
 namespace {
 
-constexpr const char* kDefaultPortalDat = "/home/tessaly/base_dats/client_portal.dat";
-constexpr const char* kDefaultCellDat = "/home/tessaly/base_dats/client_cell_1.dat";
+using tarnvale::tools::kDefaultCellDat;
+using tarnvale::tools::kDefaultPortalDat;
 constexpr const char* kDefaultLandblock = "0xA9B4";
 
 bool is_valid_utf8(std::string_view text) {

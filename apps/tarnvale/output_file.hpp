@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "run_error.hpp"
+
+namespace tarnvale::workbench {
+
+// Creates the directory and its missing parents; a failure is "create
+// directory <path>" with the operating system's message.
+tools::RunResult<void> create_directory_tree(const std::filesystem::path& path);
+
+// Writes a whole file (created or truncated, mode 0666 before the umask).
+// A failed open is "create <path>", a failed write or close "write <path>",
+// each with the operating system's message as cause.
+tools::RunResult<void> write_file(const std::filesystem::path& path, std::span<const unsigned char> bytes);
+tools::RunResult<void> write_file(const std::filesystem::path& path, std::string_view text);
+
+}  // namespace tarnvale::workbench

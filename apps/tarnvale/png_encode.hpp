@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tarnvale::workbench {
+
+// An RGBA8 image (rows top to bottom, 4 bytes a pixel) as the bytes of an
+// 8-bit RGBA PNG file, or libpng's reason why not. The same pixels always
+// give the same bytes.
+std::expected<std::vector<unsigned char>, std::string> encode_png(std::span<const std::uint8_t> pixels,
+                                                                  std::uint32_t width, std::uint32_t height);
+
+}  // namespace tarnvale::workbench

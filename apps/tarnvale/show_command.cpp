@@ -1,0 +1,54 @@
+#include "show_command.hpp"
+
+#include <ostream>
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include "default_paths.hpp"
+#include "output_file.hpp"
+#include "parse_hex.hpp"
+#include "png_encode.hpp"
+#include "survey_row.hpp"
+#include "survey_table.hpp"
+#include "tarnvale/common/try.hpp"
+#include "tarnvale/dat/surface_decode.hpp"
+
+namespace tarnvale::workbench {
+
+using tools::RunError;
+using tools::RunResult;
+
+CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
+  options.portal_dat = tools::kDefaultPortalDat;
+  CLI::App* command = app.add_subcommand("show", "Print one surface's survey row as JSON; optionally write its image as PNG");
+  command->add_option("--did", options.did, "Surface DID (hex). Required")->type_name("DID")->required();
+  command->add_option("--portal-dat", options.portal_dat, "Path to portal DAT")->type_name("PORTAL_DAT")->capture_default_str();
+  command->add_option("--png", options.png, "Write the full-size decoded image here as an RGBA PNG")->type_name("PATH");
+  return command;
+}
+
+RunResult<void> run_show(const ShowOptions& options, std::ostream& out, std::ostream& err) {
+  const std::uint32_t did = TRY(tools::parse_hex(options.did));
+  fmt::print(err, "Loading portal dat: {}\n", options.portal_dat.string());
+  err.flush();
+  auto portal = DatDatabase::open(options.portal_dat);
+  if (!portal) return std::unexpected(RunError(portal.error()));
+
+  const DecodedSurface decoded = TRY(decode_surface(*portal, did));
+  fmt::print(out, "{}\n", json_object(survey_row(did, decoded), false).dump(2, ' ', false, Json::error_handler_t::replace));
+  out.flush();
+  if (!options.png) return {};
+
+  const std::string path = options.png->string();
+  if (decoded.width == 0 || decoded.height == 0) {
+    return std::unexpected(RunError("the image has no pixels").context(fmt::format("encode {}", path)));
+  }
+  auto png = encode_png(decoded.pixels, decoded.width, decoded.height);
+  if (!png) return std::unexpected(RunError(png.error()).context(fmt::format("encode {}", path)));
+  (void)TRY(write_file(*options.png, *png));
+  fmt::print(err, "Wrote PNG: {}\n", path);
+  return {};
+}
+
+}  // namespace tarnvale::workbench

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+#include <CLI/CLI.hpp>
+
+#include "run_error.hpp"
+
+namespace tarnvale::workbench {
+
+struct SurveyOptions {
+  std::filesystem::path portal_dat;
+  std::filesystem::path out;
+  unsigned jobs = 1;
+  bool no_thumbnails = false;
+};
+
+// `tarnvale survey`: every Surface of an archive in one run, written as a
+// table (surfaces.csv, surfaces.jsonl), thumbnails and a contact sheet.
+CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options);
+
+// Paths written go to out, progress and the summary to err.
+tools::RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace tarnvale::workbench

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tarnvale/dat/surface_assessment.hpp"
+#include "tarnvale/dat/surface_decode.hpp"
+
+namespace tarnvale::workbench {
+
+// How much the world's static geometry uses a surface.
+struct SurfaceUse {
+  std::uint64_t refs = 0;        // polygon references over all landblocks
+  std::uint64_t landblocks = 0;  // landblocks with at least one reference
+};
+
+// What the report says of a decoded surface, without its pixels.
+struct SurfaceFacts {
+  SurfaceAssessment assessment;
+  bool solid = false;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t surface_type = 0;
+  std::optional<PixelFormat> format;     // absent for a solid surface
+  std::optional<std::uint32_t> texture;  // the Texture the image came from; absent for a solid surface
+
+  // A texture with a side of 0 decodes to no pixels at all.
+  bool has_image() const { return width > 0 && height > 0; }
+};
+
+// One surface of a survey: its facts, or the one-line error chain of the
+// decoding step that failed.
+struct SurveyRow {
+  std::uint32_t did = 0;
+  std::optional<SurfaceFacts> facts;
+  std::string error;
+  std::optional<SurfaceUse> use;  // only when the survey counted the world's uses
+};
+
+SurveyRow survey_row(std::uint32_t did, const SurfaceDecodeResult& decoded);
+
+}  // namespace tarnvale::workbench
