@@ -1,0 +1,87 @@
+// The survey's contact sheet opened from disk in a real browser (headless
+// Chromium), read back after its script ran.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+
+#include "csv_reader.hpp"
+#include "run_process.hpp"
+#include "temp_dir.hpp"
+
+namespace tarnvale {
+namespace {
+
+using testing::ProcessResult;
+using testing::run_process;
+using testing::TempDir;
+
+constexpr const char* kChromium = "/usr/bin/chromium";
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The page as the browser holds it once loading and scripts are done. The
+// flags keep a sandboxed, offline machine quiet: no GPU, no background
+// connections, a fresh profile.
+ProcessResult dump_dom(const std::filesystem::path& page, const std::filesystem::path& profile) {
+  return run_process("/usr/bin/timeout",
+                     {"120", kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                      "--user-data-dir=" + profile.string(), "--virtual-time-budget=5000", "--dump-dom",
+                      "file://" + page.string()});
+}
+
+TEST(ContactSheet, ShowsEveryCardPerCategoryAndEveryThumbnailLoadsInABrowser) {
+  ASSERT_TRUE(std::filesystem::exists(kChromium)) << "scripts/setup installs Debian's chromium";
+  TempDir dir;
+  ASSERT_EQ(run_process(TARNVALE_GEN_PATH, {"--out", (dir / "demo").string()}).status, 0);
+  const ProcessResult survey = run_process(
+      TARNVALE_PATH, {"survey", "--portal-dat", (dir / "demo" / "client_portal.dat").string(), "--out", (dir / "s").string()});
+  ASSERT_EQ(survey.status, 0) << survey.err;
+
+  // What the table says: cards per category (failed rows under "Failed"), and thumbnails.
+  std::map<std::string, std::size_t> expected;
+  std::size_t thumbnails = 0;
+  const auto records = testing::read_csv(read_file(dir / "s" / "surfaces.csv"));
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const auto& r = records[i];
+    ++expected[r[1].empty() ? "Failed" : r[1]];
+    thumbnails += !r[1].empty() && r[5] != "0" && r[6] != "0";
+  }
+
+  const ProcessResult browser = dump_dom(dir / "s" / "index.html", dir / "profile");
+  ASSERT_EQ(browser.status, 0) << browser.err;
+  const std::string& dom = browser.out;
+
+  std::map<std::string, std::size_t> shown;
+  static const std::regex section(R"re(<section id="(\w+)" data-count="(\d+)"[^>]*>)re");
+  for (std::sregex_iterator m(dom.begin(), dom.end(), section), end; m != end; ++m) {
+    const std::size_t begin = static_cast<std::size_t>(m->position() + m->length());
+    const std::string body = dom.substr(begin, dom.find("</section>", begin) - begin);
+    std::size_t cards = 0;
+    for (std::size_t at = body.find("<figure class=\"card"); at != std::string::npos; at = body.find("<figure class=\"card", at + 1)) {
+      ++cards;
+    }
+    shown[(*m)[1]] = cards;
+    EXPECT_EQ(std::to_string(cards), (*m)[2].str()) << (*m)[1];
+  }
+  EXPECT_EQ(shown, expected);
+
+  // The page's script counts the images that decoded; none may be missing.
+  static const std::regex body(R"re(<body[^>]*data-thumbs-loaded="(\d+)"[^>]*data-thumbs-total="(\d+)")re");
+  std::smatch counts;
+  ASSERT_TRUE(std::regex_search(dom, counts, body)) << dom.substr(0, 2000);
+  EXPECT_EQ(counts[1].str(), std::to_string(thumbnails));
+  EXPECT_EQ(counts[2].str(), std::to_string(thumbnails));
+  // A thumbnail that fails to load marks its card.
+  EXPECT_FALSE(std::regex_search(dom, std::regex(R"re(class="card[^"]*no-thumb)re")));
+}
+
+}  // namespace
+}  // namespace tarnvale
