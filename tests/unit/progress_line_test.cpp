@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "parallel_for.hpp"
+#include "progress_line.hpp"
+
+namespace tarnvale::workbench {
+namespace {
+
+TEST(ProgressLine, DrawsOnATerminalAndErasesItselfAtTheEnd) {
+  std::ostringstream err;
+  {
+    ProgressLine progress(err, true, "surfaces", 3);
+    for (int i = 0; i < 3; ++i) progress.advance();
+  }
+  const std::string text = err.str();
+  // The first item and the last are always drawn; between them at most ten a second.
+  EXPECT_TRUE(text.starts_with("\r1/3 surfaces, ")) << text;
+  EXPECT_NE(text.find("\r3/3 surfaces, "), std::string::npos) << text;
+  EXPECT_NE(text.find(" left\x1b[K"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\r\x1b[K")) << text;
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+}
+
+TEST(ProgressLine, WritesNothingWhenNotOnATerminal) {
+  std::ostringstream err;
+  {
+    ProgressLine progress(err, false, "landblocks", 100);
+    parallel_for(100, 2, [&](unsigned, std::size_t) { progress.advance(); });
+  }
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(ParallelFor, EveryIndexOnceOnAnyNumberOfWorkers) {
+  for (unsigned jobs : {1u, 2u, 7u}) {
+    std::vector<int> seen(1000, 0);
+    parallel_for(seen.size(), jobs, [&](unsigned worker, std::size_t i) {
+      ASSERT_LT(worker, jobs);
+      ++seen[i];
+    });
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1000) << jobs;
+  }
+  EXPECT_THROW(parallel_for(10, 2, [](unsigned, std::size_t i) { if (i == 3) throw std::runtime_error("x"); }),
+               std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tarnvale::workbench
