@@ -31,6 +31,12 @@ RunResult<void> create_directory_tree(const std::filesystem::path& path) {
 }
 
 RunResult<void> write_file(const std::filesystem::path& path, std::span<const unsigned char> bytes) {
+  // An earlier run's file is replaced by a new one rather than truncated:
+  // rewriting a truncated file makes the file system flush it at close,
+  // which for thousands of thumbnails costs more than writing them.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return std::unexpected(os_failure(fmt::format("create {}", path.string()), errno));
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(os_failure(fmt::format("create {}", path.string()), errno));
   while (!bytes.empty()) {

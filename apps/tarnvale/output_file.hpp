@@ -12,7 +12,7 @@ namespace tarnvale::workbench {
 // directory <path>" with the operating system's message.
 tools::RunResult<void> create_directory_tree(const std::filesystem::path& path);
 
-// Writes a whole file (created or truncated, mode 0666 before the umask).
+// Writes a whole file (mode 0666 before the umask), replacing one that is there.
 // A failed open is "create <path>", a failed write or close "write <path>",
 // each with the operating system's message as cause.
 tools::RunResult<void> write_file(const std::filesystem::path& path, std::span<const unsigned char> bytes);
