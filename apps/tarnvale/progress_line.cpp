@@ -38,10 +38,14 @@ void ProgressLine::advance() {
 
 void ProgressLine::draw(std::size_t done) {
   const double elapsed = std::chrono::duration<double>(Clock::now() - started_).count();
-  const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
-  const std::string left = rate > 0 ? duration_text(static_cast<double>(total_ - done) / rate) : "?";
   // \r returns to the start of the line, \x1b[K clears what a longer line left.
-  fmt::print(err_, "\r{}/{} {}, {:.0f}/s, {} left\x1b[K", done, total_, unit_, rate, left);
+  fmt::print(err_, "\r{}/{} {}", done, total_, unit_);
+  // Items differ in cost, so a rate from the first moments says little.
+  if (elapsed >= 1.0) {
+    const double rate = static_cast<double>(done) / elapsed;
+    fmt::print(err_, ", {:.0f}/s, {} left", rate, duration_text(static_cast<double>(total_ - done) / rate));
+  }
+  err_ << "\x1b[K";
   err_.flush();
   drawn_ = true;
 }

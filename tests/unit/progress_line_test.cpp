@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
+#include <thread>
 
 #include "parallel_for.hpp"
 #include "progress_line.hpp"
@@ -15,12 +17,23 @@ TEST(ProgressLine, DrawsOnATerminalAndErasesItselfAtTheEnd) {
     for (int i = 0; i < 3; ++i) progress.advance();
   }
   const std::string text = err.str();
-  // The first item and the last are always drawn; between them at most ten a second.
-  EXPECT_TRUE(text.starts_with("\r1/3 surfaces, ")) << text;
-  EXPECT_NE(text.find("\r3/3 surfaces, "), std::string::npos) << text;
-  EXPECT_NE(text.find(" left\x1b[K"), std::string::npos) << text;
+  // The first item and the last are always drawn; between them at most ten
+  // a second. Within the first second there is no rate to tell yet.
+  EXPECT_TRUE(text.starts_with("\r1/3 surfaces\x1b[K")) << text;
+  EXPECT_NE(text.find("\r3/3 surfaces\x1b[K"), std::string::npos) << text;
   EXPECT_TRUE(text.ends_with("\r\x1b[K")) << text;
   EXPECT_EQ(text.find('\n'), std::string::npos);
+}
+
+TEST(ProgressLine, TellsRateAndTimeLeftOnceASecondHasPassed) {
+  std::ostringstream err;
+  ProgressLine progress(err, true, "landblocks", 4);
+  progress.advance();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  progress.advance();
+  const std::string text = err.str();
+  // Two in a little over a second (how much over depends on the machine's load).
+  EXPECT_TRUE(std::regex_search(text, std::regex("\r2/4 landblocks, [12]/s, [1-9]s left\x1b\\[K$"))) << text;
 }
 
 TEST(ProgressLine, WritesNothingWhenNotOnATerminal) {
