@@ -18,7 +18,7 @@
 int main(int argc, char** argv) {
   using tarnvale_gen::Scale;
   CLI::App app("Writes a synthetic portal archive (client_portal.dat), cell archive (client_cell_1.dat) and a "
-               "manifest.txt naming the surfaces and the landblock worth trying.",
+               "manifest.txt naming what is worth trying in them, damaged records included.",
                "tarnvale-gen");
   std::filesystem::path out_dir;
   std::uint64_t seed = 1;
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   app.add_option("--out", out_dir, "Directory to write the archives into")->required();
   app.add_option("--seed", seed, "Seed for the generated content")->capture_default_str();
   app.add_option("--scale", scale,
-                 "small: a demo pair of a few tens of landblocks, with damaged surfaces and geometry, in under a "
-                 "second; large: about 5,000 surfaces (one of 4096x4096) and 5,000 landblocks")
+                 "small: a demo pair of about 50 surfaces and a few tens of landblocks, in well under a second; "
+                 "large: about 5,000 surfaces (one of 4096x4096) and 4,600 landblocks, in about half a minute")
       ->transform(CLI::CheckedTransformer(std::map<std::string, Scale>{{"small", Scale::Small}, {"large", Scale::Large}}))
       ->default_str("small");
   CLI11_PARSE(app, argc, argv);

@@ -43,40 +43,52 @@ std::vector<LandblockPlan> plan_landblocks(const ScaleConfig& config, const Obje
   return plans;
 }
 
+// Writes every surface, recording the ones the manifest names; returns the
+// identifiers of all of them in the order written.
+std::vector<std::uint32_t> add_surfaces(World& world, IdAllocator& ids, const ScaleConfig& config,
+                                        std::uint64_t seed, const Random& random) {
+  world.surfaces = add_named_surfaces(world.portal, ids, config.showcase, config.named_edge, seed * 1000);
+  world.showcase_surface = world.surfaces.front().id;
+  world.suggestions = add_suggestion_surfaces(world.portal, ids);
+  world.damaged = add_damaged_surfaces(world.portal, ids);
+  std::vector<std::uint32_t> written;
+  for (const auto& s : world.surfaces) written.push_back(s.id);
+  for (const auto& s : world.suggestions) written.push_back(s.id);
+  for (const auto& s : world.damaged) written.push_back(s.id);
+  for (std::uint32_t id : add_catalog(world.portal, ids, config, seed * 1000 + 500, random)) written.push_back(id);
+  world.surface_count = static_cast<std::uint32_t>(written.size());
+  return written;
+}
+
+void record_landblocks(World& world, const std::vector<LandblockPlan>& plans) {
+  for (const LandblockPlan& plan : plans) {
+    if (!plan.has_info && !plan.cells.empty()) world.cells_only.push_back(plan.landblock);
+    if (plan.has_info || !plan.cells.empty()) ++world.landblock_count;
+  }
+  std::ranges::sort(world.cells_only);
+}
+
 }  // namespace
 
 World generate_world(Scale scale, std::uint64_t seed) {
   const ScaleConfig config = config_of(scale);
   World world{tarnvale::testing::ArchiveBuilder({config.portal_block_size, 61, true, seed}),
               tarnvale::testing::ArchiveBuilder({config.cell_block_size, 61, true, seed + 1})};
+  world.landblock = kScannedLandblock;
   const Random random(seed);
   IdAllocator ids;
 
-  world.surfaces = add_named_surfaces(world.portal, ids, config.showcase, config.named_edge, seed * 1000);
-  world.showcase_surface = world.surfaces.front().id;
-  world.landblock = kScannedLandblock;
-  world.suggestions = add_suggestion_surfaces(world.portal, ids);
-  world.damaged = add_damaged_surfaces(world.portal, ids);
-  std::vector<std::uint32_t> surface_ids;
-  for (const auto& s : world.surfaces) surface_ids.push_back(s.id);
-  for (const auto& s : world.suggestions) surface_ids.push_back(s.id);
-  for (const auto& s : world.damaged) surface_ids.push_back(s.id);
-  for (std::uint32_t id : add_catalog(world.portal, ids, config, seed * 1000 + 500, random)) surface_ids.push_back(id);
-  world.surface_count = static_cast<std::uint32_t>(surface_ids.size());
-
+  const std::vector<std::uint32_t> surface_ids = add_surfaces(world, ids, config, seed, random);
   Random popularity = random.fork(kSurfacePopularity);
   const Popularity<std::uint32_t> surfaces(surface_ids, popularity);
   const ObjectPool pool =
       add_object_pool(world.portal, ids, config.pool, surfaces, world.showcase_surface, random.fork(kPool));
+  // The whole part of the broken setup may draw any surface.
   const BrokenObjects broken = add_broken_objects(world.portal, ids, surface_ids[1]);
 
   std::vector<LandblockPlan> plans = plan_landblocks(config, pool, surfaces, surface_ids, random);
   world.skipped = plant_broken_geometry(plans, broken, kScannedLandblock, random.fork(kDamage));
-  for (const LandblockPlan& plan : plans) {
-    if (!plan.has_info && !plan.cells.empty()) world.cells_only.push_back(plan.landblock);
-    if (plan.has_info || !plan.cells.empty()) ++world.landblock_count;
-  }
-  std::ranges::sort(world.cells_only);
+  record_landblocks(world, plans);
   add_world_map(world.cell, plans, config.outdoors, config.terrain_everywhere);
   return world;
 }
