@@ -44,25 +44,24 @@ Bytes two_bytes_a_pixel() {
 
 std::vector<DamagedSurface> add_damaged_surfaces(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids) {
   using tarnvale::testing::sample_source;
+  const auto add = [&](TextureRecord texture) { return add_surface_with(portal, ids, std::move(texture)); };
   std::vector<DamagedSurface> damaged;
 
   damaged.push_back({add_surface_over(portal, ids, ids.texture()), "missing-texture"});
 
   TextureRecord unpaletted = texture_of(code::kP8, sample_source(code::kP8, kEdge, kEdge));
   unpaletted.default_palette_id = ids.palette();
-  damaged.push_back({add_surface_with(portal, ids, std::move(unpaletted)), "missing-palette"});
+  damaged.push_back({add(std::move(unpaletted)), "missing-palette"});
 
   Bytes short_source = sample_source(code::kR8G8B8, kEdge, kEdge);
   short_source.resize(short_source.size() / 2);
-  damaged.push_back({add_surface_with(portal, ids, texture_of(code::kR8G8B8, std::move(short_source))), "short-source"});
+  damaged.push_back({add(texture_of(code::kR8G8B8, std::move(short_source))), "short-source"});
 
-  damaged.push_back({add_surface_with(portal, ids, texture_of(code::kR5G6B5, two_bytes_a_pixel())), "unsupported-format"});
-  damaged.push_back({add_surface_with(portal, ids, texture_of(kUnknownFormat, two_bytes_a_pixel())), "unknown-format"});
+  damaged.push_back({add(texture_of(code::kR5G6B5, two_bytes_a_pixel())), "unsupported-format"});
+  damaged.push_back({add(texture_of(kUnknownFormat, two_bytes_a_pixel())), "unknown-format"});
 
   // Far past the decoder's output cap; the data is only the first few blocks.
-  damaged.push_back(
-      {add_surface_with(portal, ids, texture_of(code::kDxt1, sample_source(code::kDxt1, 16, 16), 65535)),
-       "oversized-dxt"});
+  damaged.push_back({add(texture_of(code::kDxt1, sample_source(code::kDxt1, 16, 16), 65535)), "oversized-dxt"});
 
   const std::uint32_t truncated = ids.surface();
   Bytes surface = tarnvale::testing::textured_surface(kImage, 0);

@@ -12,19 +12,19 @@ namespace tarnvale_gen {
 //                                           format ("solid" for a colour) and size
 //   showcase 0x08000001                     the largest texture, used on the scanned landblock
 //   landblock 0xA9B4                        the landblock worth scanning
-//   suggestion 0x0800001A stone             a surface whose report suggests the
+//   suggestion 0x08000011 stone             a surface whose report suggests the
 //                                           category: stone, dirt, cloth or generic
-//   damaged 0x0800001E missing-palette      a surface that fails to decode, and
+//   damaged 0x08000016 missing-palette      a surface that fails to decode, and
 //                                           why (see damaged_surfaces.hpp)
 //   skipped 0x01FFFF01 missing-object       a record a count of polygon references
 //                                           over every landblock skips, and why
 //                                           (see broken_geometry.hpp)
 //   cells-only 0x0101                       a landblock with interior cells and
 //                                           no landblock info record
-//   count surfaces 5100                     every Surface record of the portal archive
-//   count landblocks 4600                   every landblock with an info record or cells
+//   count surfaces 51                       every Surface record of the portal archive
+//   count landblocks 55                     every landblock with an info record or cells
 //
-// Lines of one kind keep the order in which their records were written.
+// Surfaces come in the order they were written, landblocks in ascending order.
 std::string manifest_text(const World& world) {
   std::string text;
   for (const auto& s : world.surfaces) {

@@ -11,7 +11,8 @@ constexpr std::uint32_t kShowcaseObjects = 16;
 
 std::vector<std::uint32_t> parts_of(const std::vector<std::uint32_t>& gfx_objs, std::uint32_t count, Random& random) {
   std::vector<std::uint32_t> parts;
-  for (std::uint32_t i = 0; i < count; ++i) parts.push_back(gfx_objs[random.below(static_cast<std::uint32_t>(gfx_objs.size()))]);
+  const auto available = static_cast<std::uint32_t>(gfx_objs.size());
+  for (std::uint32_t i = 0; i < count; ++i) parts.push_back(gfx_objs[random.below(available)]);
   return parts;
 }
 

@@ -35,7 +35,8 @@ LandblockPlan plan_scanned_landblock(const ScannedShape& shape, const ObjectPool
     cell.static_objects = {nth(cell_objects, c)};
     plan.cells.push_back(std::move(cell));
   }
-  plan.buildings = {{pool.setups[0], kFirstInteriorCell}, {nth(pool.setups, 1), static_cast<std::uint16_t>(kFirstInteriorCell + 1)}};
+  plan.buildings = {{pool.setups[0], kFirstInteriorCell},
+                    {nth(pool.setups, 1), static_cast<std::uint16_t>(kFirstInteriorCell + 1)}};
   return plan;
 }
 

@@ -15,9 +15,12 @@ constexpr std::uint32_t kMapSide = 0xFF;
 void add_world_map(tarnvale::testing::ArchiveBuilder& cell, const std::vector<LandblockPlan>& plans,
                    const OutdoorShape& settled, bool terrain_everywhere) {
   std::map<std::uint16_t, const LandblockPlan*> landblocks;
-  const auto terrain_over = [&](std::uint32_t first_x, std::uint32_t first_y, std::uint32_t width, std::uint32_t height) {
+  const auto terrain_over = [&](std::uint32_t first_x, std::uint32_t first_y, std::uint32_t width,
+                                 std::uint32_t height) {
     for (std::uint32_t x = first_x; x < first_x + width; ++x) {
-      for (std::uint32_t y = first_y; y < first_y + height; ++y) landblocks.try_emplace(static_cast<std::uint16_t>(x << 8 | y));
+      for (std::uint32_t y = first_y; y < first_y + height; ++y) {
+        landblocks.try_emplace(static_cast<std::uint16_t>(x << 8 | y));
+      }
     }
   };
   if (terrain_everywhere) {

@@ -222,7 +222,8 @@ std::string capitalized(std::string word) {
 TEST(Generator, SurfacesAreClassifiedAsTheirMaterials) {
   std::set<std::string> categories, formats;
   for (const auto& s : generated().manifest.surfaces) {
-    const auto r = run_process(SURFACE_DUMP_PATH, {"--did", s.id, "--portal-dat", generated().portal(), "--no-preview"});
+    const auto r =
+        run_process(SURFACE_DUMP_PATH, {"--did", s.id, "--portal-dat", generated().portal(), "--no-preview"});
     ASSERT_EQ(r.status, 0) << s.id << r.err;
     EXPECT_NE(r.out.find("Category (heuristic): " + capitalized(s.material) + "\n"), std::string::npos)
         << s.id << " " << s.material << " " << s.format << "\n" << r.out;
@@ -272,7 +273,8 @@ TEST(Generator, CountOverTheWorldSkipsExactlyTheBrokenGeometry) {
 
   std::set<std::uint16_t> cells_only;
   for (std::uint16_t landblock : landblocks) {
-    if (cell.entries().find(std::uint32_t{landblock} << 16 | kLandblockInfoLow) == nullptr) cells_only.insert(landblock);
+    const bool has_info = cell.entries().find(std::uint32_t{landblock} << 16 | kLandblockInfoLow) != nullptr;
+    if (!has_info) cells_only.insert(landblock);
   }
   EXPECT_EQ(cells_only, m.cells_only);
   EXPECT_FALSE(cells_only.empty());
