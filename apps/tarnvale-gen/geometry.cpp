@@ -36,10 +36,10 @@ std::vector<PolygonFields> quads(std::uint32_t count, std::size_t surfaces, std:
 
 }  // namespace
 
-std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
-                          const std::vector<std::uint32_t>& surfaces, std::uint32_t polygons) {
+std::vector<std::uint8_t> gfx_obj_record(std::uint32_t id, const std::vector<std::uint32_t>& surfaces,
+                                         std::uint32_t polygons) {
   GfxObjFields gfx;
-  gfx.id = ids.gfx_obj();
+  gfx.id = id;
   gfx.flags = 0x1 | 0x2;
   gfx.surfaces = surfaces;
   const auto vertex_count = static_cast<std::uint16_t>(2 * polygons + 2);
@@ -48,8 +48,14 @@ std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator
   gfx.drawing_bsp = bsp_over(gfx.drawing_polygons);
   gfx.physics_polygons = quads(polygons / 2 + 1, 0, vertex_count);
   gfx.physics_bsp = bsp_over(gfx.physics_polygons);
-  portal.add(gfx.id, tarnvale::testing::gfx_obj_bytes(gfx), polygons <= 8);
-  return gfx.id;
+  return tarnvale::testing::gfx_obj_bytes(gfx);
+}
+
+std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+                          const std::vector<std::uint32_t>& surfaces, std::uint32_t polygons) {
+  const std::uint32_t id = ids.gfx_obj();
+  portal.add(id, gfx_obj_record(id, surfaces, polygons), polygons <= 8);
+  return id;
 }
 
 std::uint32_t add_setup(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,

@@ -8,10 +8,13 @@
 
 namespace tarnvale_gen {
 
-// Writes a graphics object: a box-like mesh of `polygons` quads whose
+// The record of a graphics object: a box-like mesh of `polygons` quads whose
 // drawing polygons use the given surfaces in turn (every third one
 // double-sided), a physics section of its own, and BSP trees over both.
-// Returns its identifier.
+std::vector<std::uint8_t> gfx_obj_record(std::uint32_t id, const std::vector<std::uint32_t>& surfaces,
+                                         std::uint32_t polygons);
+
+// Writes a graphics object record; returns its identifier.
 std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
                           const std::vector<std::uint32_t>& surfaces, std::uint32_t polygons);
 

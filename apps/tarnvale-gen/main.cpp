@@ -1,7 +1,8 @@
 // Writes a synthetic portal archive and cell archive that look like a
 // client's: textured and solid surfaces drawn to look like their materials,
-// graphics objects, setup models and landblocks with interior cells.
-// Deterministic for a given seed.
+// a shared pool of graphics objects and setup models, a settled region of
+// landblocks with towns and building interiors, dungeons, and a little
+// deliberate damage for the tools' failure paths. Deterministic for a seed.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,12 +12,13 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "manifest.hpp"
 #include "world.hpp"
 
 int main(int argc, char** argv) {
   using tarnvale_gen::Scale;
   CLI::App app("Writes a synthetic portal archive (client_portal.dat), cell archive (client_cell_1.dat) and a "
-               "manifest.txt naming the surfaces and the landblock worth trying.",
+               "manifest.txt naming what is worth trying in them, damaged records included.",
                "tarnvale-gen");
   std::filesystem::path out_dir;
   std::uint64_t seed = 1;
@@ -24,8 +26,8 @@ int main(int argc, char** argv) {
   app.add_option("--out", out_dir, "Directory to write the archives into")->required();
   app.add_option("--seed", seed, "Seed for the generated content")->capture_default_str();
   app.add_option("--scale", scale,
-                 "small: a demo pair in a few seconds; large: about 100,000 portal and 300,000 cell entries "
-                 "with 2048x2048 and 4096x4096 textures")
+                 "small: a demo pair of about 50 surfaces and a few tens of landblocks, in well under a second; "
+                 "large: about 5,000 surfaces (one of 4096x4096) and 4,600 landblocks, in about half a minute")
       ->transform(CLI::CheckedTransformer(std::map<std::string, Scale>{{"small", Scale::Small}, {"large", Scale::Large}}))
       ->default_str("small");
   CLI11_PARSE(app, argc, argv);

@@ -3,43 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "noise.hpp"
+
 namespace tarnvale_gen {
 namespace {
 
-// A cheap, well-mixed hash of a lattice point: the basis of all the noise.
-std::uint32_t hash(std::int64_t x, std::int64_t y, std::uint64_t seed) {
-  std::uint64_t h = seed * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(x) * 0xBF58476D1CE4E5B9ull ^
-                    static_cast<std::uint64_t>(y) * 0x94D049BB133111EBull;
-  h ^= h >> 31;
-  h *= 0xD6E8FEB86659FD93ull;
-  h ^= h >> 32;
-  return static_cast<std::uint32_t>(h);
-}
-
-float lattice(std::int64_t x, std::int64_t y, std::uint64_t seed) {
-  return static_cast<float>(hash(x, y, seed) & 0xFFFF) / 65535.0f;
-}
-
-// Smooth value noise in 0..1 with features about `scale` pixels wide.
-float value_noise(float x, float y, float scale, std::uint64_t seed) {
-  const float fx = x / scale, fy = y / scale;
-  const auto x0 = static_cast<std::int64_t>(std::floor(fx)), y0 = static_cast<std::int64_t>(std::floor(fy));
-  float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
-  tx = tx * tx * (3 - 2 * tx);
-  ty = ty * ty * (3 - 2 * ty);
-  const float a = lattice(x0, y0, seed), b = lattice(x0 + 1, y0, seed);
-  const float c = lattice(x0, y0 + 1, seed), d = lattice(x0 + 1, y0 + 1, seed);
-  return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
-}
-
 // Two octaves of value noise plus per-pixel grain, centred on 0 (about -1..1).
-float texture_noise(std::uint32_t x, std::uint32_t y, float scale, std::uint64_t seed) {
-  const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
-  const float coarse = value_noise(fx, fy, scale, seed);
-  const float fine = value_noise(fx, fy, scale / 4, seed + 1);
-  const float grain = lattice(x, y, seed + 2);
-  return (0.55f * coarse + 0.3f * fine + 0.15f * grain) * 2 - 1;
-}
+class TextureNoise {
+ public:
+  TextureNoise(std::uint32_t width, std::uint32_t height, float scale, std::uint64_t seed)
+      : coarse_(width, height, scale, seed), fine_(width, height, scale / 4, seed + 1), grain_seed_(seed + 2) {}
+
+  float at(std::uint32_t x, std::uint32_t y) const {
+    return (0.55f * coarse_.at(x, y) + 0.3f * fine_.at(x, y) + 0.15f * lattice(x, y, grain_seed_)) * 2 - 1;
+  }
+
+ private:
+  ValueNoise coarse_, fine_;
+  std::uint64_t grain_seed_;
+};
 
 struct Rgb {
   float r, g, b;
@@ -97,14 +79,22 @@ std::uint32_t material_flags(Material m) {
   }
 }
 
-Image draw_material(Material m, std::uint32_t width, std::uint32_t height, std::uint64_t seed) {
+std::uint32_t material_color(Material m, Tint tint) {
   const Look look = look_of(m);
+  return std::uint32_t{look.alpha} << 24 | std::uint32_t{channel(look.base.r + tint.r)} << 16 |
+         std::uint32_t{channel(look.base.g + tint.g)} << 8 | channel(look.base.b + tint.b);
+}
+
+Image draw_material(Material m, std::uint32_t width, std::uint32_t height, std::uint64_t seed, Tint tint) {
+  Look look = look_of(m);
+  look.base = {look.base.r + tint.r, look.base.g + tint.g, look.base.b + tint.b};
   const float scale = look.scale * static_cast<float>(std::max(width, height)) / 256.0f + 1.0f;
+  const TextureNoise noise(width, height, scale, seed);
   Image image{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
   std::uint8_t* out = image.rgba.data();
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
-      float n = texture_noise(x, y, scale, seed);
+      float n = noise.at(x, y);
       if (m == Material::Wood) {
         // Grain: bands along x, bent by the noise.
         n = 0.7f * std::sin((static_cast<float>(y) / scale * 6.0f) + 4.0f * n) + 0.3f * n;

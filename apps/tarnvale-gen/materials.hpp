@@ -2,16 +2,10 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
+
+#include "image.hpp"
 
 namespace tarnvale_gen {
-
-// An RGBA8 image, rows top to bottom, bytes R, G, B, A.
-struct Image {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgba;
-};
 
 // The materials the generator draws. Each looks like what its name says and
 // is tuned so the classifier puts it in the category of the same name.
@@ -27,7 +21,17 @@ std::string_view material_name(Material m);
 // water, luminous lava; the textured-layout bit is added by the caller).
 std::uint32_t material_flags(Material m);
 
+// A shift of a material's base colour, in colour units (0..255) per channel:
+// no two stone textures of a client have quite the same stone.
+struct Tint {
+  float r = 0, g = 0, b = 0;
+};
+
+// The material's base colour packed 0xAARRGGBB, tinted: the colour of a solid
+// surface of the material.
+std::uint32_t material_color(Material m, Tint tint = {});
+
 // Draws a width x height image of the material; the same seed gives the same image.
-Image draw_material(Material m, std::uint32_t width, std::uint32_t height, std::uint64_t seed);
+Image draw_material(Material m, std::uint32_t width, std::uint32_t height, std::uint64_t seed, Tint tint = {});
 
 }  // namespace tarnvale_gen

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "archive_builder.hpp"
 #include "materials.hpp"
@@ -13,11 +12,26 @@
 namespace tarnvale_gen {
 
 // One textured surface to generate: its material, the pixel format of its
-// textures and the edge of its largest (square) texture.
+// textures and the size of its largest texture.
 struct SurfacePlan {
   Material material;
   Format format;
-  std::uint32_t size;
+  std::uint32_t width;
+  std::uint32_t height;
+  Tint tint{};
+  // Alpha-tested layout (flag 0x4, as leaves and fences use) in place of the
+  // plain image (0x2).
+  bool clip_map = false;
+};
+
+inline SurfacePlan square(Material material, Format format, std::uint32_t edge) {
+  return {material, format, edge, edge};
+}
+
+// One solid-colour surface: its flag word and colour packed 0xAARRGGBB.
+struct SolidPlan {
+  std::uint32_t surface_type;
+  std::uint32_t argb;
 };
 
 // What was written for one surface, for the manifest and the tests.
@@ -30,15 +44,13 @@ struct GeneratedSurface {
 };
 
 // Writes a textured Surface: its SurfaceTexture, a mipmap chain of Textures
-// (quarter, half and full size, the largest listed last) and, for
-// palettized formats, one Palette per level. Small levels are stored
-// compressed, as archives do with many small files.
+// (quarter, half and full size, the largest listed last, the smaller ones
+// averaged down from it) and, for palettized formats, one Palette per level.
+// Small levels are stored compressed, as archives do with many small files.
 GeneratedSurface add_textured_surface(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
                                       const SurfacePlan& plan, std::uint64_t seed);
 
-// Writes a solid-colour Surface (colour packed 0xAARRGGBB).
-GeneratedSurface add_solid_surface(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
-                                   std::uint32_t surface_type, std::uint32_t argb,
+GeneratedSurface add_solid_surface(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, const SolidPlan& plan,
                                    std::optional<Material> material = std::nullopt);
 
 }  // namespace tarnvale_gen

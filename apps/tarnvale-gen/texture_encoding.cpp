@@ -54,13 +54,30 @@ EncodedTexture palettized(const Image& image, std::size_t max_colors, std::size_
   return out;
 }
 
+// Block by block on this thread. The library's whole-image call hands block
+// rows to a team of OpenMP threads, whose start-up and spinning cost far more
+// than the work on the many small textures of an archive.
 EncodedTexture dxt(const Image& image, int flags) {
   flags |= squish::kColourRangeFit;  // fast and good enough for generated content
+  const std::size_t block_bytes = (flags & squish::kDxt1) != 0 ? 8 : 16;
+  const std::uint32_t blocks_x = (image.width + 3) / 4, blocks_y = (image.height + 3) / 4;
   EncodedTexture out;
-  out.source.resize(static_cast<std::size_t>(
-      squish::GetStorageRequirements(static_cast<int>(image.width), static_cast<int>(image.height), flags)));
-  squish::CompressImage(image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height),
-                        out.source.data(), flags);
+  out.source.resize(std::size_t{blocks_x} * blocks_y * block_bytes);
+  std::uint8_t* block = out.source.data();
+  for (std::uint32_t by = 0; by < blocks_y; ++by) {
+    for (std::uint32_t bx = 0; bx < blocks_x; ++bx, block += block_bytes) {
+      // Pixels past the image's edge are left out of the fit by the mask.
+      std::uint8_t pixels[16 * 4] = {};
+      int mask = 0;
+      for (std::uint32_t p = 0; p < 16; ++p) {
+        const std::uint32_t x = 4 * bx + p % 4, y = 4 * by + p / 4;
+        if (x >= image.width || y >= image.height) continue;
+        std::copy_n(&image.rgba[(std::size_t{y} * image.width + x) * 4], 4, &pixels[4 * p]);
+        mask |= 1 << p;
+      }
+      squish::CompressMasked(pixels, mask, block, flags);
+    }
+  }
   return out;
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "materials.hpp"
+#include "image.hpp"
 #include "texture_records.hpp"
 
 namespace tarnvale_gen {

@@ -1,129 +1,96 @@
 #include "world.hpp"
 
-#include <fmt/format.h>
+#include <algorithm>
+#include <variant>
 
-#include "geometry.hpp"
-#include "landblocks.hpp"
+#include "named_surfaces.hpp"
+#include "object_pool.hpp"
+#include "popularity.hpp"
+#include "surface_catalog.hpp"
+#include "world_map.hpp"
 
 namespace tarnvale_gen {
 namespace {
 
-struct ScaleConfig {
-  std::uint32_t texture_edge;          // the named surfaces' largest level
-  std::vector<SurfacePlan> showcase;   // big textures; the first is the showcase surface
-  std::uint32_t filler_surfaces;       // solid surfaces beyond the named ones
-  std::uint32_t filler_gfx_objs;
-  std::uint32_t filler_setups;
-  std::uint32_t filler_landblocks;     // landblocks besides the scanned one
-  std::uint32_t cells_per_landblock;
-  std::uint32_t scanned_cells;
-  std::uint32_t scanned_objects;
-  std::uint32_t block_size;
-  std::size_t entries_per_node;
-};
+// Independent streams of chance, one per part of the world.
+enum Stream : std::uint64_t { kCatalog = 1, kSurfacePopularity, kPool, kOutdoors, kDungeons, kDamage };
 
-ScaleConfig config_of(Scale scale) {
-  if (scale == Scale::Small) {
-    return {64, {{Material::Stone, kDxt5, 256}}, 40, 12, 4, 2, 6, 12, 8, 1024, 61};
+std::vector<std::uint32_t> add_catalog(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+                                       const ScaleConfig& config, std::uint64_t texture_seed, const Random& random) {
+  std::vector<std::uint32_t> written;
+  for (const CatalogEntry& entry :
+       plan_surface_catalog(config.catalog_surfaces, config.catalog_edge_shift, random.fork(kCatalog))) {
+    if (const auto* plan = std::get_if<SurfacePlan>(&entry)) {
+      written.push_back(add_textured_surface(portal, ids, *plan, texture_seed += 10).id);
+    } else {
+      written.push_back(add_solid_surface(portal, ids, std::get<SolidPlan>(entry)).id);
+    }
   }
-  return {256,
-          {{Material::Stone, kDxt5, 4096},
-           {Material::Wood, kR8G8B8, 2048},
-           {Material::Foliage, kDxt1, 2048},
-           {Material::Sand, kP8, 2048},
-           {Material::Water, kDxt3, 2048}},
-          20000, 60000, 10000, 2900, 100, 300, 200, 1024, 61};
+  return written;
 }
 
-// The named surfaces: every material, each in a different pixel format, so
-// that every format and every category the classifier produces occurs.
-std::vector<SurfacePlan> named_plans(std::uint32_t edge) {
-  return {{Material::Stone, kDxt1, edge},     {Material::Wood, kR8G8B8, edge},
-          {Material::Metal, kA8R8G8B8, edge}, {Material::Sand, kP8, edge},
-          {Material::Lava, kDxt5, edge},      {Material::Water, kDxt3, edge},
-          {Material::Foliage, kIndex16, edge}, {Material::Dirt, kLscapeR8G8B8, edge},
-          {Material::Snow, kLscapeAlpha, edge}, {Material::Generic, kDxt5, edge},
-          {Material::Stone, kA8, edge}};
+// Every landblock the world plans: the settled region with the scanned
+// landblock in place of whatever was planned there, then the dungeons.
+std::vector<LandblockPlan> plan_landblocks(const ScaleConfig& config, const ObjectPool& pool,
+                                           const Popularity<std::uint32_t>& surfaces,
+                                           const std::vector<std::uint32_t>& surface_ids, const Random& random) {
+  std::vector<LandblockPlan> plans = plan_outdoors(config.outdoors, pool, surfaces, random.fork(kOutdoors));
+  std::erase_if(plans, [](const LandblockPlan& p) { return p.landblock == kScannedLandblock; });
+  plans.push_back(plan_scanned_landblock(config.scanned, pool, surface_ids));
+  for (auto& dungeon : plan_dungeons(config.dungeons, pool, surfaces, random.fork(kDungeons))) {
+    plans.push_back(std::move(dungeon));
+  }
+  return plans;
 }
 
-std::uint32_t filler_color(std::uint32_t i) {
-  return 0xFF000000u | ((i * 2654435761u) & 0x00FFFFFFu);
+// Writes every surface, recording the ones the manifest names; returns the
+// identifiers of all of them in the order written.
+std::vector<std::uint32_t> add_surfaces(World& world, IdAllocator& ids, const ScaleConfig& config,
+                                        std::uint64_t seed, const Random& random) {
+  world.surfaces = add_named_surfaces(world.portal, ids, config.showcase, config.named_edge, seed * 1000);
+  world.showcase_surface = world.surfaces.front().id;
+  world.suggestions = add_suggestion_surfaces(world.portal, ids);
+  world.damaged = add_damaged_surfaces(world.portal, ids);
+  std::vector<std::uint32_t> written;
+  for (const auto& s : world.surfaces) written.push_back(s.id);
+  for (const auto& s : world.suggestions) written.push_back(s.id);
+  for (const auto& s : world.damaged) written.push_back(s.id);
+  for (std::uint32_t id : add_catalog(world.portal, ids, config, seed * 1000 + 500, random)) written.push_back(id);
+  world.surface_count = static_cast<std::uint32_t>(written.size());
+  return written;
+}
+
+void record_landblocks(World& world, const std::vector<LandblockPlan>& plans) {
+  for (const LandblockPlan& plan : plans) {
+    if (!plan.has_info && !plan.cells.empty()) world.cells_only.push_back(plan.landblock);
+    if (plan.has_info || !plan.cells.empty()) ++world.landblock_count;
+  }
+  std::ranges::sort(world.cells_only);
 }
 
 }  // namespace
 
 World generate_world(Scale scale, std::uint64_t seed) {
   const ScaleConfig config = config_of(scale);
-  World world{tarnvale::testing::ArchiveBuilder({config.block_size, config.entries_per_node, true, seed}),
-              tarnvale::testing::ArchiveBuilder({config.block_size, config.entries_per_node, true, seed + 1}),
-              {}, 0, 0xA9B4};
+  World world{tarnvale::testing::ArchiveBuilder({config.portal_block_size, 61, true, seed}),
+              tarnvale::testing::ArchiveBuilder({config.cell_block_size, 61, true, seed + 1})};
+  world.landblock = kScannedLandblock;
+  const Random random(seed);
   IdAllocator ids;
 
-  std::uint64_t texture_seed = seed * 1000;
-  for (const SurfacePlan& plan : config.showcase) {
-    world.surfaces.push_back(add_textured_surface(world.portal, ids, plan, texture_seed += 10));
-  }
-  world.showcase_surface = world.surfaces.front().id;
-  for (const SurfacePlan& plan : named_plans(config.texture_edge)) {
-    world.surfaces.push_back(add_textured_surface(world.portal, ids, plan, texture_seed += 10));
-  }
-  world.surfaces.push_back(add_solid_surface(world.portal, ids, 0x1, 0xFF808080, Material::Metal));
-  world.surfaces.push_back(add_solid_surface(world.portal, ids, 0x1, 0xFFFFFFFF, Material::Snow));
-  world.surfaces.push_back(add_solid_surface(world.portal, ids, 0x40, 0xFFE04010, Material::Lava));
-  world.surfaces.push_back(add_solid_surface(world.portal, ids, 0x10, 0xFFFF0000, Material::Generic));
-  std::vector<std::uint32_t> surface_ids;
-  for (const auto& s : world.surfaces) surface_ids.push_back(s.id);
-  for (std::uint32_t i = 0; i < config.filler_surfaces; ++i) {
-    surface_ids.push_back(add_solid_surface(world.portal, ids, 0x1, filler_color(i)).id);
-  }
+  const std::vector<std::uint32_t> surface_ids = add_surfaces(world, ids, config, seed, random);
+  Random popularity = random.fork(kSurfacePopularity);
+  const Popularity<std::uint32_t> surfaces(surface_ids, popularity);
+  const ObjectPool pool =
+      add_object_pool(world.portal, ids, config.pool, surfaces, world.showcase_surface, random.fork(kPool));
+  // The whole part of the broken setup may draw any surface.
+  const BrokenObjects broken = add_broken_objects(world.portal, ids, surface_ids[1]);
 
-  // Graphics objects use three surfaces each; the first ones all use the
-  // showcase surface, so the scanned landblock finds it.
-  std::vector<std::uint32_t> gfx_objs;
-  for (std::uint32_t i = 0; i < config.filler_gfx_objs; ++i) {
-    const std::uint32_t other = surface_ids[(i * 7 + 1) % surface_ids.size()];
-    const std::uint32_t third = surface_ids[(i * 13 + 5) % surface_ids.size()];
-    const std::uint32_t first = i < 16 ? world.showcase_surface : surface_ids[i % surface_ids.size()];
-    gfx_objs.push_back(add_gfx_obj(world.portal, ids, {first, other, third}, 4 + i % 9));
-  }
-  std::vector<std::uint32_t> setups;
-  for (std::uint32_t i = 0; i < config.filler_setups; ++i) {
-    setups.push_back(add_setup(world.portal, ids, {gfx_objs[(2 * i) % gfx_objs.size()],
-                                                   gfx_objs[(2 * i + 1) % gfx_objs.size()],
-                                                   gfx_objs[(2 * i) % gfx_objs.size()]}));
-  }
-
-  LandblockPlan scanned{.landblock = world.landblock, .cells = config.scanned_cells};
-  for (std::uint32_t i = 0; i < config.scanned_objects; ++i) {
-    scanned.objects.push_back(i % 3 == 2 ? setups[i % setups.size()] : gfx_objs[i % 32]);
-  }
-  scanned.objects.push_back(0x03000001);  // a kind of object the scan does not follow
-  scanned.buildings = {setups[0], setups[1 % setups.size()]};
-  scanned.cell_surfaces = {surface_ids.begin(), surface_ids.begin() + 12};
-  scanned.cell_objects = {gfx_objs[0], setups[0]};
-  add_landblock(world.cell, scanned);
-
-  for (std::uint32_t i = 0; i < config.filler_landblocks; ++i) {
-    const auto landblock = static_cast<std::uint16_t>(0x0100 + i);  // never the scanned one
-    add_landblock(world.cell, {.landblock = landblock,
-                               .objects = {gfx_objs[i % gfx_objs.size()], setups[i % setups.size()]},
-                               .buildings = {},
-                               .cells = config.cells_per_landblock,
-                               .cell_surfaces = {surface_ids[i % surface_ids.size()]},
-                               .cell_objects = {}});
-  }
+  std::vector<LandblockPlan> plans = plan_landblocks(config, pool, surfaces, surface_ids, random);
+  world.skipped = plant_broken_geometry(plans, broken, kScannedLandblock, random.fork(kDamage));
+  record_landblocks(world, plans);
+  add_world_map(world.cell, plans, config.outdoors, config.terrain_everywhere);
   return world;
-}
-
-std::string manifest_text(const World& world) {
-  std::string text;
-  for (const auto& s : world.surfaces) {
-    text += fmt::format("surface 0x{:08X} {} {} {}x{}\n", s.id, s.material ? material_name(*s.material) : "-",
-                        s.format, s.width, s.height);
-  }
-  text += fmt::format("showcase 0x{:08X}\n", world.showcase_surface);
-  text += fmt::format("landblock 0x{:04X}\n", world.landblock);
-  return text;
 }
 
 }  // namespace tarnvale_gen
