@@ -70,9 +70,20 @@ const std::string_view kContactSheetScript = R"js(
                          (missing > 0 && document.readyState === 'complete' ? ', ' + missing + ' thumbnails missing' : '');
   }
 
-  filter.addEventListener('input', apply);
+  // The filter lives in the address too (index.html#q=Stone), so a
+  // narrowed sheet can be bookmarked or handed on.
+  function fromAddress() {
+    const match = location.hash.match(/^#q=(.*)$/);
+    if (match) filter.value = decodeURIComponent(match[1]);
+    apply();
+  }
+  filter.addEventListener('input', () => {
+    history.replaceState(null, '', filter.value ? '#q=' + encodeURIComponent(filter.value) : location.pathname);
+    apply();
+  });
+  window.addEventListener('hashchange', fromAddress);
   window.addEventListener('load', report);
-  apply();
+  fromAddress();
 })();
 )js";
 
