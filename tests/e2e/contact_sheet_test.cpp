@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -29,12 +30,12 @@ std::string read_file(const std::filesystem::path& path) {
 // The page as the browser holds it once loading and scripts are done. The
 // flags keep a sandboxed, offline machine quiet: no GPU, no background
 // connections, a fresh profile.
-ProcessResult dump_dom(const std::filesystem::path& page, const std::filesystem::path& profile) {
+ProcessResult dump_dom(const std::string& url, const std::filesystem::path& profile) {
   return run_process("/usr/bin/timeout",
                      {"120", kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                       "--disable-background-networking", "--disable-component-update", "--disable-sync",
                       "--user-data-dir=" + profile.string(), "--virtual-time-budget=5000", "--dump-dom",
-                      "file://" + page.string()});
+                      url});
 }
 
 TEST(ContactSheet, ShowsEveryCardPerCategoryAndEveryThumbnailLoadsInABrowser) {
@@ -55,7 +56,8 @@ TEST(ContactSheet, ShowsEveryCardPerCategoryAndEveryThumbnailLoadsInABrowser) {
     thumbnails += !r[1].empty() && r[5] != "0" && r[6] != "0";
   }
 
-  const ProcessResult browser = dump_dom(dir / "s" / "index.html", dir / "profile");
+  const std::string page = "file://" + (dir / "s" / "index.html").string();
+  const ProcessResult browser = dump_dom(page, dir / "profile");
   ASSERT_EQ(browser.status, 0) << browser.err;
   const std::string& dom = browser.out;
 
@@ -81,6 +83,25 @@ TEST(ContactSheet, ShowsEveryCardPerCategoryAndEveryThumbnailLoadsInABrowser) {
   EXPECT_EQ(counts[2].str(), std::to_string(thumbnails));
   // A thumbnail that fails to load marks its card.
   EXPECT_FALSE(std::regex_search(dom, std::regex(R"re(class="card[^"]*no-thumb)re")));
+
+  // The filter, given in the address: by category text in any case, and by a piece of the DID.
+  static const std::regex visible_card(R"re(<figure class="card(?: suggested| failed)?" data-did="(0x[0-9A-F]{8})" data-category="(\w+)")re");
+  std::vector<std::string> all_dids;
+  for (std::size_t i = 1; i < records.size(); ++i) all_dids.push_back(records[i][0]);
+  for (const std::string query : {"snow", "0x0800001"}) {
+    const ProcessResult filtered = dump_dom(page + "#q=" + query, dir / "profile");
+    ASSERT_EQ(filtered.status, 0) << filtered.err;
+    std::size_t visible = 0, matching = 0;
+    for (std::sregex_iterator m(filtered.out.begin(), filtered.out.end(), visible_card), end; m != end; ++m) ++visible;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      std::string category = records[i][1].empty() ? "failed" : records[i][1];
+      std::ranges::transform(category, category.begin(), [](unsigned char c) { return std::tolower(c); });
+      matching += category.find(query) != std::string::npos || records[i][0].find(query) != std::string::npos;
+    }
+    EXPECT_EQ(visible, matching) << query;
+    EXPECT_GT(matching, 1u) << query;
+    EXPECT_LT(matching, records.size() - 1) << query;
+  }
 }
 
 }  // namespace
