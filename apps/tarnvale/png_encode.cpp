@@ -1,29 +1,47 @@
 #include "png_encode.hpp"
 
-#include <png.h>
+#include <cstdlib>
+#include <memory>
+
+#include <spng.h>
 
 namespace tarnvale::workbench {
 
+namespace {
+
+struct ContextFree {
+  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+struct BufferFree {
+  void operator()(void* buffer) const { std::free(buffer); }
+};
+
+}  // namespace
+
 std::expected<std::vector<unsigned char>, std::string> encode_png(std::span<const std::uint8_t> pixels,
                                                                   std::uint32_t width, std::uint32_t height) {
-  if (pixels.size() / 4 / (width == 0 ? 1 : width) < height) return std::unexpected("pixel buffer too short");
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGBA;
-  // One pass into a buffer of the worst-case size, then trimmed: asking
-  // libpng for the exact size first would compress everything twice.
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::vector<unsigned char> out(size);
-  const int ok = png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
-  if (ok == 0) {
-    std::string reason = image.message;
-    png_image_free(&image);
-    return std::unexpected(std::move(reason));
-  }
-  out.resize(size);
-  return out;
+  const std::size_t size = std::size_t{width} * height * 4;
+  if (pixels.size() < size) return std::unexpected("pixel buffer too short");
+  const std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!ctx) return std::unexpected("out of memory");
+  // Fast compression with one cheap filter: thumbnails of noisy textures
+  // compress little better at zlib's default level, at several times the cost.
+  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, kPngCompressionLevel);
+  spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
+  spng_ihdr header{};
+  header.width = width;
+  header.height = height;
+  header.bit_depth = 8;
+  header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  int error = spng_set_ihdr(ctx.get(), &header);
+  if (error == 0) error = spng_encode_image(ctx.get(), pixels.data(), size, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  if (error != 0) return std::unexpected(spng_strerror(error));
+  std::size_t length = 0;
+  const std::unique_ptr<void, BufferFree> png(spng_get_png_buffer(ctx.get(), &length, &error));
+  if (!png) return std::unexpected(spng_strerror(error));
+  const auto* bytes = static_cast<const unsigned char*>(png.get());
+  return std::vector<unsigned char>(bytes, bytes + length);
 }
 
 }  // namespace tarnvale::workbench

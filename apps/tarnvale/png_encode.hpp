@@ -8,8 +8,11 @@
 
 namespace tarnvale::workbench {
 
+// zlib's level for the image data: 1, its fastest.
+inline constexpr int kPngCompressionLevel = 1;
+
 // An RGBA8 image (rows top to bottom, 4 bytes a pixel) as the bytes of an
-// 8-bit RGBA PNG file, or libpng's reason why not. The same pixels always
+// 8-bit RGBA PNG file, or the encoder's reason why not. The same pixels always
 // give the same bytes.
 std::expected<std::vector<unsigned char>, std::string> encode_png(std::span<const std::uint8_t> pixels,
                                                                   std::uint32_t width, std::uint32_t height);
