@@ -81,9 +81,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   std::optional<WorldUses> world;
   std::vector<SurfaceTotal> totals;
   if (cell) {
-    const std::vector<std::uint16_t> landblocks = world_landblocks(*cell);
-    ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "landblocks", landblocks.size());
-    world = count_world_uses(portal, *cell, landblocks, options.jobs, progress);
+    world = count_world_uses(portal, *cell, options.jobs, err);
     totals = surface_totals(world->landblocks);
     attach_uses(rows, totals);
   }

@@ -47,12 +47,7 @@ RunResult<void> run_uses(const UsesOptions& options, std::ostream& out, std::ost
   // Before the scan, so that an unusable directory fails at once.
   (void)TRY(create_directory_tree(options.out));
 
-  const std::vector<std::uint16_t> landblocks = world_landblocks(cell);
-  WorldUses world;
-  {
-    ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "landblocks", landblocks.size());
-    world = count_world_uses(portal, cell, landblocks, options.jobs, progress);
-  }
+  const WorldUses world = count_world_uses(portal, cell, options.jobs, err);
   const std::vector<SurfaceTotal> totals = surface_totals(world.landblocks);
 
   const std::filesystem::path by_landblock = options.out / "by_landblock.csv";

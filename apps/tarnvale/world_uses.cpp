@@ -42,4 +42,10 @@ WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, s
   return world;
 }
 
+WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, unsigned jobs, std::ostream& err) {
+  const std::vector<std::uint16_t> landblocks = world_landblocks(cell);
+  ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "landblocks", landblocks.size());
+  return count_world_uses(portal, cell, landblocks, jobs, progress);
+}
+
 }  // namespace tarnvale::workbench

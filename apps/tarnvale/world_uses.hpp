@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <span>
 #include <utility>
 #include <vector>
@@ -35,5 +36,9 @@ std::vector<std::uint16_t> world_landblocks(const DatDatabase& cell);
 // stored by index, so nothing depends on how the landblocks were shared out.
 WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, std::span<const std::uint16_t> landblocks,
                            unsigned jobs, ProgressLine& progress);
+
+// Every landblock of the cell archive, with a progress line on err when it
+// is a terminal.
+WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, unsigned jobs, std::ostream& err);
 
 }  // namespace tarnvale::workbench
