@@ -34,8 +34,9 @@ WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, s
     progress.advance();
   });
 
-  // A record that fails fails for whichever worker meets it first, so the
-  // union is the same for any number of workers.
+  // Each worker records every failing record it meets, and every record the
+  // world references is met by some worker: the union is the same for any
+  // number of workers.
   std::set<std::uint32_t> skipped;
   for (const auto& counter : counters) skipped.insert(counter.skipped().begin(), counter.skipped().end());
   world.skipped.assign(skipped.begin(), skipped.end());
