@@ -5,9 +5,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ls_command.hpp"
 #include "run_error.hpp"
 #include "show_command.hpp"
 #include "survey_command.hpp"
+#include "uses_command.hpp"
 
 int main(int argc, char** argv) {
   using namespace tarnvale::workbench;
@@ -17,8 +19,12 @@ int main(int argc, char** argv) {
 
   SurveyOptions survey;
   ShowOptions show;
+  UsesOptions uses;
+  LsOptions ls;
   CLI::App* survey_command = add_survey_command(app, survey);
   CLI::App* show_command = add_show_command(app, show);
+  CLI::App* uses_command = add_uses_command(app, uses);
+  CLI::App* ls_command = add_ls_command(app, ls);
 
   try {
     app.parse(argc, argv);
@@ -29,6 +35,8 @@ int main(int argc, char** argv) {
   tarnvale::tools::RunResult<void> result;
   if (survey_command->parsed()) result = run_survey(survey, std::cout, std::cerr);
   if (show_command->parsed()) result = run_show(show, std::cout, std::cerr);
+  if (uses_command->parsed()) result = run_uses(uses, std::cout, std::cerr);
+  if (ls_command->parsed()) result = run_ls(ls, std::cout, std::cerr);
   std::cout.flush();
   if (!result) {
     std::cerr << tarnvale::tools::render_run_error(result.error());

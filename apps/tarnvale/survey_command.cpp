@@ -1,5 +1,6 @@
 #include "survey_command.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -8,17 +9,20 @@
 
 #include "contact_sheet.hpp"
 #include "default_paths.hpp"
+#include "load_archive.hpp"
 #include "output_file.hpp"
 #include "parallel_for.hpp"
 #include "survey.hpp"
 #include "survey_summary.hpp"
 #include "survey_table.hpp"
+#include "surface_totals.hpp"
 #include "tarnvale/common/try.hpp"
 #include "thumbnail.hpp"
+#include "uses_summary.hpp"
+#include "world_uses.hpp"
 
 namespace tarnvale::workbench {
 
-using tools::RunError;
 using tools::RunResult;
 
 CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options) {
@@ -29,6 +33,10 @@ CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options) {
       "survey", "Decode, measure and classify every Surface of the portal archive; write a table, thumbnails and a "
                 "contact sheet");
   command->add_option("--portal-dat", options.portal_dat, "Path to portal DAT")->type_name("PORTAL_DAT")->capture_default_str();
+  command->add_option("--cell-dat", options.cell_dat,
+                      "Also count every surface's polygon references over all landblocks of this cell DAT: adds the "
+                      "refs and landblocks columns and orders the contact sheet by use")
+      ->type_name("CELL_DAT");
   command->add_option("--out", options.out, "Directory to write into (created with its parents)")
       ->type_name("DIR")
       ->capture_default_str();
@@ -40,12 +48,26 @@ CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options) {
   return command;
 }
 
+namespace {
+
+// Every row gets a use, 0 for a surface no landblock references. Rows are
+// in identifier order, so each total finds its row by binary search; a
+// total for a surface the portal archive does not hold has no row.
+void attach_uses(std::vector<SurveyRow>& rows, std::span<const SurfaceTotal> totals) {
+  for (SurveyRow& row : rows) row.use = SurfaceUse{};
+  for (const SurfaceTotal& total : totals) {
+    const auto row = std::ranges::lower_bound(rows, total.surface, {}, &SurveyRow::did);
+    if (row != rows.end() && row->did == total.surface) row->use = SurfaceUse{total.refs, total.landblocks};
+  }
+}
+
+}  // namespace
+
 RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
-  fmt::print(err, "Loading portal dat: {}\n", options.portal_dat.string());
-  err.flush();
-  auto portal = DatDatabase::open(options.portal_dat);
-  if (!portal) return std::unexpected(RunError(portal.error()));
+  const DatDatabase portal = TRY(load_archive("portal dat", options.portal_dat, err));
+  std::optional<DatDatabase> cell;
+  if (options.cell_dat) cell = TRY(load_archive("cell dat", *options.cell_dat, err));
 
   const bool thumbnails = !options.no_thumbnails;
   const std::filesystem::path thumbnail_dir = options.out / kThumbnailDirectory;
@@ -53,9 +75,17 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
 
   std::vector<SurveyRow> rows;
   {
-    ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "surfaces", surface_ids(*portal).size());
-    rows = TRY(survey_surfaces(*portal, options.jobs, thumbnails ? std::optional(thumbnail_dir) : std::nullopt, progress));
+    ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "surfaces", surface_ids(portal).size());
+    rows = TRY(survey_surfaces(portal, options.jobs, thumbnails ? std::optional(thumbnail_dir) : std::nullopt, progress));
   }
+  std::optional<WorldUses> world;
+  std::vector<SurfaceTotal> totals;
+  if (cell) {
+    world = count_world_uses(portal, *cell, options.jobs, err);
+    totals = surface_totals(world->landblocks);
+    attach_uses(rows, totals);
+  }
+  const bool with_use = world.has_value();
 
   std::vector<std::filesystem::path> written;
   auto write = [&](const std::filesystem::path& path, const std::string& text) -> RunResult<void> {
@@ -63,8 +93,8 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
     written.push_back(path);
     return {};
   };
-  (void)TRY(write(options.out / "surfaces.csv", survey_csv(rows, false)));
-  (void)TRY(write(options.out / "surfaces.jsonl", survey_jsonl(rows, false)));
+  (void)TRY(write(options.out / "surfaces.csv", survey_csv(rows, with_use)));
+  (void)TRY(write(options.out / "surfaces.jsonl", survey_jsonl(rows, with_use)));
   if (thumbnails) {
     written.push_back(thumbnail_dir);
     (void)TRY(write(options.out / "index.html", contact_sheet_html(rows, options.portal_dat.filename().string())));
@@ -74,6 +104,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   out.flush();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   fmt::print(err, "{}", survey_summary(rows, seconds));
+  if (world) fmt::print(err, "{}", survey_use_line(*world, totals));
   return {};
 }
 

@@ -12,13 +12,15 @@ namespace tarnvale::workbench {
 
 struct SurveyOptions {
   std::filesystem::path portal_dat;
+  std::optional<std::filesystem::path> cell_dat;  // with it, the world's use counts join the table
   std::filesystem::path out;
   unsigned jobs = 1;
   bool no_thumbnails = false;
 };
 
 // `tarnvale survey`: every Surface of an archive in one run, written as a
-// table (surfaces.csv, surfaces.jsonl), thumbnails and a contact sheet.
+// table (surfaces.csv, surfaces.jsonl), thumbnails and a contact sheet;
+// with a cell archive, each surface's use across the world as well.
 CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options);
 
 // Paths written go to out, progress and the summary to err.

@@ -1,0 +1,65 @@
+#include "uses_command.hpp"
+
+#include <chrono>
+#include <ostream>
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include "default_paths.hpp"
+#include "load_archive.hpp"
+#include "output_file.hpp"
+#include "parallel_for.hpp"
+#include "surface_totals.hpp"
+#include "tarnvale/common/try.hpp"
+#include "uses_summary.hpp"
+#include "uses_table.hpp"
+#include "world_uses.hpp"
+
+namespace tarnvale::workbench {
+
+using tools::RunResult;
+
+CLI::App* add_uses_command(CLI::App& app, UsesOptions& options) {
+  options.portal_dat = tools::kDefaultPortalDat;
+  options.cell_dat = tools::kDefaultCellDat;
+  options.out = "uses";
+  options.jobs = default_jobs();
+  CLI::App* command = app.add_subcommand(
+      "uses", "Count the polygon references of every surface in every landblock; write them by landblock and by "
+              "surface");
+  command->add_option("--portal-dat", options.portal_dat, "Path to portal DAT")->type_name("PORTAL_DAT")->capture_default_str();
+  command->add_option("--cell-dat", options.cell_dat, "Path to cell DAT")->type_name("CELL_DAT")->capture_default_str();
+  command->add_option("--out", options.out, "Directory to write into (created with its parents)")
+      ->type_name("DIR")
+      ->capture_default_str();
+  command->add_option("--jobs", options.jobs, "Landblocks counted at once (default: the number of cores)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 1024u))
+      ->capture_default_str();
+  return command;
+}
+
+RunResult<void> run_uses(const UsesOptions& options, std::ostream& out, std::ostream& err) {
+  const auto started = std::chrono::steady_clock::now();
+  const DatDatabase portal = TRY(load_archive("portal dat", options.portal_dat, err));
+  const DatDatabase cell = TRY(load_archive("cell dat", options.cell_dat, err));
+  // Before the scan, so that an unusable directory fails at once.
+  (void)TRY(create_directory_tree(options.out));
+
+  const WorldUses world = count_world_uses(portal, cell, options.jobs, err);
+  const std::vector<SurfaceTotal> totals = surface_totals(world.landblocks);
+
+  const std::filesystem::path by_landblock = options.out / "by_landblock.csv";
+  const std::filesystem::path by_surface = options.out / "by_surface.csv";
+  (void)TRY(write_file(by_landblock, by_landblock_csv(world.landblocks)));
+  (void)TRY(write_file(by_surface, by_surface_csv(totals)));
+  fmt::print(out, "{}\n{}\n", by_landblock.string(), by_surface.string());
+  out.flush();
+
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  fmt::print(err, "{}", uses_summary(world, totals, seconds));
+  return {};
+}
+
+}  // namespace tarnvale::workbench

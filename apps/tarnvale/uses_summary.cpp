@@ -1,0 +1,30 @@
+#include "uses_summary.hpp"
+
+#include <fmt/format.h>
+
+namespace tarnvale::workbench {
+
+namespace {
+
+std::uint64_t total_refs(std::span<const SurfaceTotal> totals) {
+  std::uint64_t refs = 0;
+  for (const SurfaceTotal& t : totals) refs += t.refs;
+  return refs;
+}
+
+}  // namespace
+
+std::string uses_summary(const WorldUses& world, std::span<const SurfaceTotal> totals, double seconds) {
+  return fmt::format("Scanned {} landblocks in {:.1f} s\n"
+                     "Skipped:     {} records\n"
+                     "Surfaces:    {} used\n"
+                     "References:  {}\n",
+                     world.landblocks.size(), seconds, world.skipped.size(), totals.size(), total_refs(totals));
+}
+
+std::string survey_use_line(const WorldUses& world, std::span<const SurfaceTotal> totals) {
+  return fmt::format("Uses:        {} references to {} surfaces in {} landblocks, {} records skipped\n",
+                     total_refs(totals), totals.size(), world.landblocks.size(), world.skipped.size());
+}
+
+}  // namespace tarnvale::workbench

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "surface_totals.hpp"
+#include "world_uses.hpp"
+
+namespace tarnvale::workbench {
+
+// by_landblock.csv: "landblock,surface,refs", one line per pair with
+// references, by landblock then surface; a landblock as 0x and four
+// upper-case digits, a surface as 0x and eight.
+std::string by_landblock_csv(std::span<const LandblockUses> landblocks);
+
+// by_surface.csv: "surface,refs,landblocks,top_landblock,top_refs", one
+// line per total, in the order given.
+std::string by_surface_csv(std::span<const SurfaceTotal> totals);
+
+}  // namespace tarnvale::workbench

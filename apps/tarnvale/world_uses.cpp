@@ -1,0 +1,52 @@
+#include "world_uses.hpp"
+
+#include <set>
+
+#include "parallel_for.hpp"
+#include "tarnvale/dat/polygon_refs.hpp"
+
+namespace tarnvale::workbench {
+
+std::vector<std::uint16_t> world_landblocks(const DatDatabase& cell) {
+  std::vector<std::uint16_t> landblocks;
+  // The directory is sorted, so a landblock's records are adjacent.
+  for (const DatFileEntry& entry : cell.entries()) {
+    const std::uint32_t low = entry.id & 0xFFFF;
+    const bool holds_geometry = low == kLandblockInfoLow || (low >= kFirstCellLow && low <= kLastCellLow);
+    const auto landblock = static_cast<std::uint16_t>(entry.id >> 16);
+    if (holds_geometry && (landblocks.empty() || landblocks.back() != landblock)) landblocks.push_back(landblock);
+  }
+  return landblocks;
+}
+
+WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, std::span<const std::uint16_t> landblocks,
+                           unsigned jobs, ProgressLine& progress) {
+  std::vector<PolygonRefCounter> counters;
+  counters.reserve(jobs);
+  for (unsigned w = 0; w < jobs; ++w) counters.emplace_back(portal);
+
+  WorldUses world;
+  world.landblocks.resize(landblocks.size());
+  parallel_for(landblocks.size(), jobs, [&](unsigned worker, std::size_t i) {
+    PolygonRefCounts counts;
+    counters[worker].count_landblock(cell, landblocks[i], counts);
+    world.landblocks[i] = {landblocks[i], {counts.begin(), counts.end()}};
+    progress.advance();
+  });
+
+  // Each worker records every failing record it meets, and every record the
+  // world references is met by some worker: the union is the same for any
+  // number of workers.
+  std::set<std::uint32_t> skipped;
+  for (const auto& counter : counters) skipped.insert(counter.skipped().begin(), counter.skipped().end());
+  world.skipped.assign(skipped.begin(), skipped.end());
+  return world;
+}
+
+WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, unsigned jobs, std::ostream& err) {
+  const std::vector<std::uint16_t> landblocks = world_landblocks(cell);
+  ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "landblocks", landblocks.size());
+  return count_world_uses(portal, cell, landblocks, jobs, progress);
+}
+
+}  // namespace tarnvale::workbench

@@ -1,0 +1,139 @@
+// tarnvale survey --cell-dat: the use columns and keys, the contact sheet
+// ordered by use, and nothing else changed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "run_process.hpp"
+#include "temp_dir.hpp"
+#include "use_world.hpp"
+
+namespace tarnvale {
+namespace {
+
+using testing::run_process;
+namespace world = testing::use_world;
+
+std::string fmt_hex(std::uint32_t id) { return fmt::format("0x{:08X}", id); }
+
+struct Use {
+  std::uint32_t surface;
+  std::uint64_t refs, landblocks;
+};
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The line without its last two comma-separated cells.
+std::string without_last_two_cells(const std::string& line) {
+  const auto last = line.rfind(',');
+  return line.substr(0, line.rfind(',', last - 1));
+}
+
+struct Surveys {
+  testing::TempDir dir;
+  std::string portal = (dir / "client_portal.dat").string();
+  std::string cell = (dir / "client_cell_1.dat").string();
+  std::filesystem::path plain = dir / "plain", weighted = dir / "weighted";
+  testing::ProcessResult plain_run, weighted_run;
+
+  Surveys() {
+    world::write(dir.path());
+    plain_run = run_process(TARNVALE_PATH, {"survey", "--portal-dat", portal, "--out", plain.string(), "--jobs", "1"});
+    weighted_run = run_process(TARNVALE_PATH, {"survey", "--portal-dat", portal, "--cell-dat", cell, "--out",
+                                               weighted.string(), "--jobs", "2"});
+  }
+};
+
+TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
+  Surveys s;
+  ASSERT_EQ(s.plain_run.status, 0) << s.plain_run.err;
+  ASSERT_EQ(s.weighted_run.status, 0) << s.weighted_run.err;
+
+  const std::vector<std::string> plain = lines_of(read_text(s.plain / "surfaces.csv"));
+  const std::vector<std::string> weighted = lines_of(read_text(s.weighted / "surfaces.csv"));
+  ASSERT_EQ(plain.size(), 6u);
+  ASSERT_EQ(weighted.size(), plain.size());
+  EXPECT_FALSE(plain[0].ends_with(",refs,landblocks"));
+  EXPECT_EQ(weighted[0], plain[0] + ",refs,landblocks");
+  for (std::size_t i = 1; i < plain.size(); ++i) EXPECT_EQ(without_last_two_cells(weighted[i]), plain[i]);
+  // The totals of the world (as tarnvale uses counts them); 0 for the unused.
+  const std::vector<Use> uses = {
+      {world::kS1, 11, 4}, {world::kS2, 10, 3}, {world::kS3, 18, 3}, {world::kS4, 2, 1}, {world::kUnused, 0, 0}};
+  for (std::size_t i = 0; i < uses.size(); ++i) {
+    EXPECT_TRUE(weighted[i + 1].starts_with(fmt_hex(uses[i].surface))) << weighted[i + 1];
+    EXPECT_TRUE(weighted[i + 1].ends_with(fmt::format(",{},{}", uses[i].refs, uses[i].landblocks))) << weighted[i + 1];
+  }
+
+  const std::vector<std::string> plain_json = lines_of(read_text(s.plain / "surfaces.jsonl"));
+  const std::vector<std::string> weighted_json = lines_of(read_text(s.weighted / "surfaces.jsonl"));
+  ASSERT_EQ(weighted_json.size(), plain_json.size());
+  for (std::size_t i = 0; i < plain_json.size(); ++i) {
+    auto object = nlohmann::ordered_json::parse(weighted_json[i]);
+    const auto plain_object = nlohmann::ordered_json::parse(plain_json[i]);
+    EXPECT_FALSE(plain_object.contains("refs"));
+    EXPECT_EQ(object["did"], fmt_hex(uses[i].surface));
+    EXPECT_EQ(object["refs"], uses[i].refs);
+    EXPECT_EQ(object["landblocks"], uses[i].landblocks);
+    object.erase("refs");
+    object.erase("landblocks");
+    EXPECT_EQ(object, plain_object) << i;
+  }
+
+  EXPECT_EQ(s.plain_run.err.find("cell dat"), std::string::npos);
+  EXPECT_EQ(s.plain_run.err.find("Uses:"), std::string::npos);
+  EXPECT_NE(s.weighted_run.err.find("Loading cell dat: " + s.cell + "\n"), std::string::npos);
+  EXPECT_TRUE(s.weighted_run.err.ends_with(
+      "Uses:        41 references to 4 surfaces in 6 landblocks, 6 records skipped\n"))
+      << s.weighted_run.err;
+}
+
+TEST(SurveyUses, ContactSheetShowsUsesAndPutsTheMostUsedFirst) {
+  Surveys s;
+  ASSERT_EQ(s.weighted_run.status, 0) << s.weighted_run.err;
+  const std::string plain = read_text(s.plain / "index.html");
+  const std::string weighted = read_text(s.weighted / "index.html");
+  auto card_order = [](const std::string& html, std::vector<std::uint32_t> surfaces) {
+    std::vector<std::size_t> at;
+    for (std::uint32_t id : surfaces) at.push_back(html.find("data-did=\"" + fmt_hex(id) + "\""));
+    return std::ranges::is_sorted(at) && at.back() != std::string::npos;
+  };
+  // All five are grey and so in one category, none with a suggestion.
+  EXPECT_TRUE(card_order(plain, {world::kS1, world::kS2, world::kS3, world::kS4, world::kUnused}));
+  EXPECT_TRUE(card_order(weighted, {world::kS3, world::kS1, world::kS2, world::kS4, world::kUnused}));
+  EXPECT_NE(weighted.find("18 refs in 3 landblocks"), std::string::npos);
+  EXPECT_NE(weighted.find("0 refs in 0 landblocks"), std::string::npos);
+  EXPECT_EQ(plain.find(" refs in "), std::string::npos);
+}
+
+TEST(SurveyUses, MissingCellArchiveFailsBeforeWritingAnything) {
+  testing::TempDir dir;
+  world::write(dir.path());
+  const std::string missing = (dir / "nope.dat").string();
+  const auto r = run_process(TARNVALE_PATH, {"survey", "--portal-dat", (dir / "client_portal.dat").string(),
+                                             "--cell-dat", missing, "--out", (dir / "out").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with("Loading cell dat: " + missing + "\nError: Failed to open file at " + missing +
+                              ": No such file or directory\n\nCaused by:\n    No such file or directory\n"))
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+}  // namespace
+}  // namespace tarnvale
