@@ -207,20 +207,27 @@ TEST(Uses, GeneratedArchivesAgreeWithSurfaceDumpAndAcrossJobs) {
   const Table table = read_by_landblock(dir / "j1" / "by_landblock.csv");
   EXPECT_EQ(read_text(dir / "j1" / "by_surface.csv"), expected_by_surface(table));
 
-  // The landblock the manifest names, for every surface it lists there and
-  // one it does not: the generator's surfaces all decode, so surface-dump
-  // can be asked about any of them.
-  std::uint16_t landblock = 0;
+  // Every landblock, for every surface listed there and one that is not.
+  // surface-dump can only count a surface it can decode, so the damaged
+  // surfaces the manifest names are left to the fixture world's test.
+  std::set<std::uint32_t> damaged;
   std::vector<std::uint32_t> named;
   for (const std::string& line : split(read_text(dir / "manifest.txt"), '\n')) {
     const std::vector<std::string> words = split(line, ' ');
-    if (words.size() >= 2 && words[0] == "landblock") landblock = static_cast<std::uint16_t>(hex(words[1]));
+    if (words.size() >= 2 && words[0] == "damaged") damaged.insert(hex(words[1]));
     if (words.size() >= 2 && words[0] == "surface") named.push_back(hex(words[1]));
   }
-  ASSERT_TRUE(table.contains(landblock));
-  const auto absent = std::ranges::find_if(named, [&](std::uint32_t s) { return !table.at(landblock).contains(s); });
-  ASSERT_NE(absent, named.end());
-  expect_landblock_agrees(a, table, landblock, *absent);
+  ASSERT_FALSE(damaged.empty());
+  ASSERT_GT(table.size(), 10u);
+  for (const auto& [landblock, surfaces] : table) {
+    const auto absent = std::ranges::find_if(named, [&](std::uint32_t s) { return !surfaces.contains(s); });
+    ASSERT_NE(absent, named.end());
+    Table decodable{{landblock, {}}};
+    for (const auto& [surface, refs] : surfaces) {
+      if (!damaged.contains(surface)) decodable[landblock][surface] = refs;
+    }
+    expect_landblock_agrees(a, decodable, landblock, *absent);
+  }
 }
 
 TEST(Uses, ExitStatuses) {
