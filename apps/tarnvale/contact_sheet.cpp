@@ -51,7 +51,9 @@ std::string thumb_html(const SurveyRow& row) {
 
 std::string use_html(const SurveyRow& row) {
   if (!row.use) return "";
-  return fmt::format(R"(<div class="use">{} refs in {} landblocks</div>)", row.use->refs, row.use->landblocks);
+  if (row.use->refs == 0) return R"(<div class="use">not used</div>)";
+  return fmt::format(R"(<div class="use">{} {} in {} {}</div>)", row.use->refs, row.use->refs == 1 ? "ref" : "refs",
+                     row.use->landblocks, row.use->landblocks == 1 ? "landblock" : "landblocks");
 }
 
 std::string card_html(const SurveyRow& row) {

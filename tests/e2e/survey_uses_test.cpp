@@ -118,7 +118,7 @@ TEST(SurveyUses, ContactSheetShowsUsesAndPutsTheMostUsedFirst) {
   EXPECT_TRUE(card_order(plain, {world::kS1, world::kS2, world::kS3, world::kS4, world::kUnused}));
   EXPECT_TRUE(card_order(weighted, {world::kS3, world::kS1, world::kS2, world::kS4, world::kUnused}));
   EXPECT_NE(weighted.find("18 refs in 3 landblocks"), std::string::npos);
-  EXPECT_NE(weighted.find("0 refs in 0 landblocks"), std::string::npos);
+  EXPECT_NE(weighted.find(">not used<"), std::string::npos);
   EXPECT_EQ(plain.find(" refs in "), std::string::npos);
 }
 
