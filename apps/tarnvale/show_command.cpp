@@ -6,6 +6,7 @@
 #include <fmt/ostream.h>
 
 #include "default_paths.hpp"
+#include "load_archive.hpp"
 #include "output_file.hpp"
 #include "parse_hex.hpp"
 #include "png_encode.hpp"
@@ -30,12 +31,8 @@ CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
 
 RunResult<void> run_show(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   const std::uint32_t did = TRY(tools::parse_hex(options.did));
-  fmt::print(err, "Loading portal dat: {}\n", options.portal_dat.string());
-  err.flush();
-  auto portal = DatDatabase::open(options.portal_dat);
-  if (!portal) return std::unexpected(RunError(portal.error()));
-
-  const DecodedSurface decoded = TRY(decode_surface(*portal, did));
+  const DatDatabase portal = TRY(load_archive("portal dat", options.portal_dat, err));
+  const DecodedSurface decoded = TRY(decode_surface(portal, did));
   fmt::print(out, "{}\n", json_object(survey_row(did, decoded), false).dump(2, ' ', false, Json::error_handler_t::replace));
   out.flush();
   if (!options.png) return {};
