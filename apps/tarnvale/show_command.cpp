@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include "default_paths.hpp"
 #include "load_archive.hpp"
 #include "output_file.hpp"
 #include "parse_hex.hpp"
 #include "png_encode.hpp"
+#include "shared_options.hpp"
 #include "survey_row.hpp"
 #include "survey_table.hpp"
 #include "tarnvale/common/try.hpp"
@@ -21,10 +21,9 @@ using tools::RunError;
 using tools::RunResult;
 
 CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
-  options.portal_dat = tools::kDefaultPortalDat;
   CLI::App* command = app.add_subcommand("show", "Print one surface's survey row as JSON; optionally write its image as PNG");
   command->add_option("--did", options.did, "Surface DID (hex). Required")->type_name("DID")->required();
-  command->add_option("--portal-dat", options.portal_dat, "Path to portal DAT")->type_name("PORTAL_DAT")->capture_default_str();
+  add_portal_dat_option(*command, options.portal_dat);
   command->add_option("--png", options.png, "Write the full-size decoded image here as an RGBA PNG")->type_name("PATH");
   return command;
 }

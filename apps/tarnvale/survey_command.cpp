@@ -8,14 +8,14 @@
 #include <fmt/ostream.h>
 
 #include "contact_sheet.hpp"
-#include "default_paths.hpp"
 #include "load_archive.hpp"
 #include "output_file.hpp"
 #include "parallel_for.hpp"
+#include "shared_options.hpp"
+#include "surface_totals.hpp"
 #include "survey.hpp"
 #include "survey_summary.hpp"
 #include "survey_table.hpp"
-#include "surface_totals.hpp"
 #include "tarnvale/common/try.hpp"
 #include "thumbnail.hpp"
 #include "uses_summary.hpp"
@@ -26,24 +26,16 @@ namespace tarnvale::workbench {
 using tools::RunResult;
 
 CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options) {
-  options.portal_dat = tools::kDefaultPortalDat;
-  options.out = "survey";
-  options.jobs = default_jobs();
   CLI::App* command = app.add_subcommand(
       "survey", "Decode, measure and classify every Surface of the portal archive; write a table, thumbnails and a "
                 "contact sheet");
-  command->add_option("--portal-dat", options.portal_dat, "Path to portal DAT")->type_name("PORTAL_DAT")->capture_default_str();
+  add_portal_dat_option(*command, options.portal_dat);
   command->add_option("--cell-dat", options.cell_dat,
                       "Also count every surface's polygon references over all landblocks of this cell DAT: adds the "
                       "refs and landblocks columns and orders the contact sheet by use")
       ->type_name("CELL_DAT");
-  command->add_option("--out", options.out, "Directory to write into (created with its parents)")
-      ->type_name("DIR")
-      ->capture_default_str();
-  command->add_option("--jobs", options.jobs, "Surfaces decoded at once (default: the number of cores)")
-      ->type_name("N")
-      ->check(CLI::Range(1u, 1024u))
-      ->capture_default_str();
+  add_out_option(*command, options.out, "survey");
+  add_jobs_option(*command, options.jobs, "Surfaces decoded at once");
   command->add_flag("--no-thumbnails", options.no_thumbnails, "Write only the table: no thumbnails, no contact sheet");
   return command;
 }

@@ -10,6 +10,7 @@
 #include "load_archive.hpp"
 #include "output_file.hpp"
 #include "parallel_for.hpp"
+#include "shared_options.hpp"
 #include "surface_totals.hpp"
 #include "tarnvale/common/try.hpp"
 #include "uses_summary.hpp"
@@ -21,22 +22,14 @@ namespace tarnvale::workbench {
 using tools::RunResult;
 
 CLI::App* add_uses_command(CLI::App& app, UsesOptions& options) {
-  options.portal_dat = tools::kDefaultPortalDat;
   options.cell_dat = tools::kDefaultCellDat;
-  options.out = "uses";
-  options.jobs = default_jobs();
   CLI::App* command = app.add_subcommand(
       "uses", "Count the polygon references of every surface in every landblock; write them by landblock and by "
               "surface");
-  command->add_option("--portal-dat", options.portal_dat, "Path to portal DAT")->type_name("PORTAL_DAT")->capture_default_str();
+  add_portal_dat_option(*command, options.portal_dat);
   command->add_option("--cell-dat", options.cell_dat, "Path to cell DAT")->type_name("CELL_DAT")->capture_default_str();
-  command->add_option("--out", options.out, "Directory to write into (created with its parents)")
-      ->type_name("DIR")
-      ->capture_default_str();
-  command->add_option("--jobs", options.jobs, "Landblocks counted at once (default: the number of cores)")
-      ->type_name("N")
-      ->check(CLI::Range(1u, 1024u))
-      ->capture_default_str();
+  add_out_option(*command, options.out, "uses");
+  add_jobs_option(*command, options.jobs, "Landblocks counted at once");
   return command;
 }
 

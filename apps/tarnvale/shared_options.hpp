@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+#include <CLI/CLI.hpp>
+
+namespace tarnvale::workbench {
+
+// Options that several subcommands take, named, defaulted and explained
+// the same way in each. Each sets its default into the value it binds.
+void add_portal_dat_option(CLI::App& command, std::filesystem::path& portal_dat);
+void add_out_option(CLI::App& command, std::filesystem::path& out, const char* default_dir);
+// `what` says what a worker takes at a time ("Surfaces decoded at once").
+void add_jobs_option(CLI::App& command, unsigned& jobs, const char* what);
+
+}  // namespace tarnvale::workbench
