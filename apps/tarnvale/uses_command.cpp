@@ -45,7 +45,7 @@ RunResult<void> run_uses(const UsesOptions& options, std::ostream& out, std::ost
 
   const std::filesystem::path by_landblock = options.out / "by_landblock.csv";
   const std::filesystem::path by_surface = options.out / "by_surface.csv";
-  (void)TRY(write_file(by_landblock, by_landblock_csv(world.landblocks)));
+  (void)TRY(write_file(by_landblock, by_landblock_csv(world.landblocks, options.jobs)));
   (void)TRY(write_file(by_surface, by_surface_csv(totals)));
   fmt::print(out, "{}\n{}\n", by_landblock.string(), by_surface.string());
   out.flush();

@@ -1,22 +1,34 @@
 #include "uses_table.hpp"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include <fmt/format.h>
+
+#include "parallel_for.hpp"
 
 namespace tarnvale::workbench {
 
 // Every field is a hexadecimal identifier or a number, so no field ever
 // needs CSV quoting.
 
-std::string by_landblock_csv(std::span<const LandblockUses> landblocks) {
-  std::string text = "landblock,surface,refs\n";
-  auto out = std::back_inserter(text);
-  for (const LandblockUses& landblock : landblocks) {
-    for (const auto& [surface, refs] : landblock.refs) {
-      fmt::format_to(out, "0x{:04X},0x{:08X},{}\n", landblock.landblock, surface, refs);
+std::string by_landblock_csv(std::span<const LandblockUses> landblocks, unsigned jobs) {
+  constexpr std::size_t kShare = 256;  // landblocks a worker writes at a time
+  std::vector<std::string> shares((landblocks.size() + kShare - 1) / kShare);
+  parallel_for(shares.size(), jobs, [&](unsigned /*worker*/, std::size_t k) {
+    auto out = std::back_inserter(shares[k]);
+    for (const LandblockUses& landblock : landblocks.subspan(k * kShare, std::min(kShare, landblocks.size() - k * kShare))) {
+      for (const auto& [surface, refs] : landblock.refs) {
+        fmt::format_to(out, "0x{:04X},0x{:08X},{}\n", landblock.landblock, surface, refs);
+      }
     }
-  }
+  });
+  std::string text = "landblock,surface,refs\n";
+  std::size_t size = text.size();
+  for (const std::string& share : shares) size += share.size();
+  text.reserve(size);
+  for (const std::string& share : shares) text += share;
   return text;
 }
 

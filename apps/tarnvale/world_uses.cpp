@@ -21,16 +21,16 @@ std::vector<std::uint16_t> world_landblocks(const DatDatabase& cell) {
 
 WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, std::span<const std::uint16_t> landblocks,
                            unsigned jobs, ProgressLine& progress) {
+  // One decoding of each object for all workers; a counter each.
+  PortalObjects objects(portal);
   std::vector<PolygonRefCounter> counters;
   counters.reserve(jobs);
-  for (unsigned w = 0; w < jobs; ++w) counters.emplace_back(portal);
+  for (unsigned w = 0; w < jobs; ++w) counters.emplace_back(objects);
 
   WorldUses world;
   world.landblocks.resize(landblocks.size());
   parallel_for(landblocks.size(), jobs, [&](unsigned worker, std::size_t i) {
-    PolygonRefCounts counts;
-    counters[worker].count_landblock(cell, landblocks[i], counts);
-    world.landblocks[i] = {landblocks[i], {counts.begin(), counts.end()}};
+    world.landblocks[i] = {landblocks[i], counters[worker].count_landblock(cell, landblocks[i])};
     progress.advance();
   });
 
@@ -38,7 +38,10 @@ WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, s
   // world references is met by some worker: the union is the same for any
   // number of workers.
   std::set<std::uint32_t> skipped;
-  for (const auto& counter : counters) skipped.insert(counter.skipped().begin(), counter.skipped().end());
+  for (const auto& counter : counters) {
+    const std::set<std::uint32_t> ids = counter.skipped();
+    skipped.insert(ids.begin(), ids.end());
+  }
   world.skipped.assign(skipped.begin(), skipped.end());
   return world;
 }

@@ -1,5 +1,6 @@
 #include "tarnvale/dat/polygon_refs.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "tarnvale/dat/file_type/env_cell.hpp"
@@ -32,9 +33,98 @@ std::optional<LandblockInfo> fetch_landblock_info(const DatDatabase& cell, std::
   return std::move(*info);
 }
 
+void add_into(const LandblockTally& tally, PolygonRefCounts& counts) {
+  for (const auto& [surface, refs] : tally) counts[surface] += refs;
+}
+
 }  // namespace
 
+template <class Value, class Decode>
+const Value* PortalObjects::find_or_decode(Decoded<Value>& decoded, std::uint32_t id, Decode decode) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (auto known = decoded.find(id); known != decoded.end()) return known->second ? &*known->second : nullptr;
+  }
+  // Decoded without the lock, so that workers never wait on each other's
+  // decoding. Two workers that want the same new object at the same moment
+  // both decode it; they get the same value and the first one stored stays.
+  // (Elements of an unordered_map stay where they are when it grows, so the
+  // pointer outlives the lock.)
+  std::optional<Value> value = decode(id);
+  const std::lock_guard lock(mutex_);
+  const auto& kept = decoded.try_emplace(id, std::move(value)).first->second;
+  return kept ? &*kept : nullptr;
+}
+
+const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id) {
+  return find_or_decode(gfx_, id, [this](std::uint32_t gfx_id) -> std::optional<GfxTally> {
+    auto gfx = fetch<GfxObj>(portal_, gfx_id);
+    if (!gfx) return std::nullopt;
+    // Both sides of every drawing polygon; an index outside the surface
+    // list (negative included) or a surface id of 0 counts nothing.
+    std::map<std::uint32_t, std::uint32_t> sides;
+    auto count_side = [&](std::int16_t index) {
+      if (index < 0 || static_cast<std::size_t>(index) >= gfx->surfaces.size()) return;
+      const std::uint32_t surface = gfx->surfaces[static_cast<std::size_t>(index)];
+      if (surface != 0) sides[surface] += 1;
+    };
+    for (const auto& [polygon_id, polygon] : gfx->drawing_polygons) {
+      count_side(polygon.pos_surface);
+      count_side(polygon.neg_surface);
+    }
+    return GfxTally(sides.begin(), sides.end());
+  });
+}
+
+const std::vector<std::uint32_t>* PortalObjects::setup_parts(std::uint32_t id) {
+  return find_or_decode(setups_, id, [this](std::uint32_t setup_id) -> std::optional<std::vector<std::uint32_t>> {
+    auto setup = fetch<SetupModel>(portal_, setup_id);
+    if (!setup) return std::nullopt;
+    return std::move(setup->parts);
+  });
+}
+
+std::set<std::uint32_t> PortalObjects::missing() const {
+  const std::lock_guard lock(mutex_);
+  std::set<std::uint32_t> ids;
+  for (const auto& [id, gfx] : gfx_) {
+    if (!gfx) ids.insert(id);
+  }
+  for (const auto& [id, parts] : setups_) {
+    if (!parts) ids.insert(id);
+  }
+  return ids;
+}
+
+PolygonRefCounter::PolygonRefCounter(const DatDatabase& portal)
+    : own_objects_(std::make_unique<PortalObjects>(portal)), objects_(own_objects_.get()) {}
+
+LandblockTally PolygonRefCounter::count_landblock(const DatDatabase& cell, std::uint16_t landblock) {
+  add_landblock(cell, landblock);
+  return take();
+}
+
 void PolygonRefCounter::count_landblock(const DatDatabase& cell, std::uint16_t landblock, PolygonRefCounts& counts) {
+  add_into(count_landblock(cell, landblock), counts);
+}
+
+void PolygonRefCounter::count_setup_or_gfx(std::uint32_t id, PolygonRefCounts& counts) {
+  add_setup_or_gfx(id);
+  add_into(take(), counts);
+}
+
+void PolygonRefCounter::count_gfx(std::uint32_t id, PolygonRefCounts& counts) {
+  add_gfx(id);
+  add_into(take(), counts);
+}
+
+std::set<std::uint32_t> PolygonRefCounter::skipped() const {
+  std::set<std::uint32_t> ids = objects_->missing();
+  ids.insert(skipped_cells_.begin(), skipped_cells_.end());
+  return ids;
+}
+
+void PolygonRefCounter::add_landblock(const DatDatabase& cell, std::uint16_t landblock) {
   const std::uint32_t base = std::uint32_t{landblock} << 16;
 
   // A landblock without an info record is normal (cells only); one that is
@@ -42,76 +132,81 @@ void PolygonRefCounter::count_landblock(const DatDatabase& cell, std::uint16_t l
   const std::uint32_t info_id = base | kLandblockInfoLow;
   if (cell.entries().find(info_id) != nullptr) {
     if (auto info = fetch_landblock_info(cell, info_id)) {
-      for (const auto& object : info->objects) count_setup_or_gfx(object.id, counts);
-      for (const auto& building : info->buildings) count_setup_or_gfx(building.model_id, counts);
+      for (const auto& object : info->objects) add_setup_or_gfx(object.id);
+      for (const auto& building : info->buildings) add_setup_or_gfx(building.model_id);
     } else {
-      skipped_.insert(info_id);
+      skipped_cells_.insert(info_id);
     }
   }
 
-  for (std::uint32_t id : interior_cell_ids(cell, landblock)) {
-    auto env_cell = fetch<EnvCell>(cell, id);
+  for (const DatFileEntry& entry : cell.entries().range(base | kFirstCellLow, base | kLastCellLow)) {
+    auto env_cell = fetch<EnvCell>(cell, entry.id);
     if (!env_cell) {
-      skipped_.insert(id);
+      skipped_cells_.insert(entry.id);
       continue;
     }
-    for (std::uint16_t surface : env_cell->surfaces) counts[kCellSurfaceBase | surface] += 1;
-    for (const auto& stab : env_cell->static_objects) count_setup_or_gfx(stab.stab_id, counts);
+    for (std::uint16_t surface : env_cell->surfaces) add(slot_of(kCellSurfaceBase | surface), 1);
+    for (const auto& stab : env_cell->static_objects) add_setup_or_gfx(stab.stab_id);
   }
 }
 
-void PolygonRefCounter::count_setup_or_gfx(std::uint32_t id, PolygonRefCounts& counts) {
+void PolygonRefCounter::add_setup_or_gfx(std::uint32_t id) {
   switch (id >> 24) {
-    case kSetupModelType:
+    case kSetupModelType: {
+      auto [it, fresh] = setup_parts_.try_emplace(id);
+      if (fresh) it->second = objects_->setup_parts(id);
       // Parts are not classified: each is read as a graphics object.
-      for (std::uint32_t part : setup_parts(id)) count_gfx(part, counts);
+      if (it->second != nullptr) {
+        for (std::uint32_t part : *it->second) add_gfx(part);
+      }
       break;
+    }
     case kGfxObjType:
-      count_gfx(id, counts);
+      add_gfx(id);
       break;
     default:
       break;
   }
 }
 
-void PolygonRefCounter::count_gfx(std::uint32_t id, PolygonRefCounts& counts) {
-  for (const auto& [surface, n] : gfx_tally(id)) counts[surface] += n;
+void PolygonRefCounter::add_gfx(std::uint32_t id) {
+  for (const auto& [slot, sides] : gfx_slots(id)) add(slot, sides);
 }
 
-const std::vector<std::uint32_t>& PolygonRefCounter::setup_parts(std::uint32_t id) {
-  auto [it, fresh] = setup_cache_.try_emplace(id);
+const PolygonRefCounter::SlotTally& PolygonRefCounter::gfx_slots(std::uint32_t id) {
+  auto [it, fresh] = gfx_slots_.try_emplace(id);
   if (fresh) {
-    if (auto setup = fetch<SetupModel>(portal_, id)) {
-      it->second = std::move(setup->parts);
-    } else {
-      skipped_.insert(id);
+    if (const PortalObjects::GfxTally* tally = objects_->gfx(id)) {
+      for (const auto& [surface, sides] : *tally) it->second.emplace_back(slot_of(surface), sides);
     }
   }
   return it->second;
 }
 
-const PolygonRefCounter::Tally& PolygonRefCounter::gfx_tally(std::uint32_t id) {
-  auto [it, fresh] = gfx_cache_.try_emplace(id);
-  if (!fresh) return it->second;
-  auto gfx = fetch<GfxObj>(portal_, id);
-  if (!gfx) {
-    skipped_.insert(id);
-    return it->second;
+std::uint32_t PolygonRefCounter::slot_of(std::uint32_t surface) {
+  const auto [it, fresh] = slots_.try_emplace(surface, static_cast<std::uint32_t>(slot_surface_.size()));
+  if (fresh) {
+    slot_surface_.push_back(surface);
+    slot_refs_.push_back(0);
   }
-  // Both sides of every drawing polygon; an index outside the surface list
-  // (negative included) or a surface id of 0 counts nothing.
-  std::map<std::uint32_t, std::uint64_t> refs;
-  auto count_side = [&](std::int16_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= gfx->surfaces.size()) return;
-    const std::uint32_t surface = gfx->surfaces[static_cast<std::size_t>(index)];
-    if (surface != 0) refs[surface] += 1;
-  };
-  for (const auto& [polygon_id, polygon] : gfx->drawing_polygons) {
-    count_side(polygon.pos_surface);
-    count_side(polygon.neg_surface);
-  }
-  it->second.assign(refs.begin(), refs.end());
   return it->second;
+}
+
+void PolygonRefCounter::add(std::uint32_t slot, std::uint64_t refs) {
+  if (slot_refs_[slot] == 0) touched_.push_back(slot);
+  slot_refs_[slot] += refs;
+}
+
+LandblockTally PolygonRefCounter::take() {
+  LandblockTally tally;
+  tally.reserve(touched_.size());
+  for (std::uint32_t slot : touched_) {
+    tally.emplace_back(slot_surface_[slot], slot_refs_[slot]);
+    slot_refs_[slot] = 0;
+  }
+  touched_.clear();
+  std::ranges::sort(tally);
+  return tally;
 }
 
 PolygonRefCounts count_polygon_refs_in_landblock(const DatDatabase& portal, const DatDatabase& cell,

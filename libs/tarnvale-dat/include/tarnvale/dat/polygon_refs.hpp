@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -24,18 +27,67 @@ inline constexpr std::uint32_t kFirstCellLow = 0x0001;
 inline constexpr std::uint32_t kLastCellLow = 0xFFFD;
 inline constexpr std::uint32_t kCellSurfaceBase = 0x08000000;
 
+// One landblock's references: (surface, refs) ascending by surface, refs
+// never 0.
+using LandblockTally = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
+
+// The graphics objects and setup models of a portal archive as counting
+// needs them: a graphics object as the (surface, sides) tally of its drawing
+// polygons, a setup model as its list of parts. Each is fetched and
+// unpacked once, on first use; what cannot be fetched or unpacked is
+// remembered as missing. Safe to share between threads: a world-wide count
+// meets the same objects in every landblock, and decoding them once for all
+// workers rather than once per worker is most of what a second worker gains.
+class PortalObjects {
+ public:
+  using GfxTally = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+  explicit PortalObjects(const DatDatabase& portal) : portal_(portal) {}
+  PortalObjects(const PortalObjects&) = delete;
+  PortalObjects& operator=(const PortalObjects&) = delete;
+
+  // Null when the record could not be fetched or unpacked. What the
+  // pointers point to lives as long as this object.
+  const GfxTally* gfx(std::uint32_t id);
+  const std::vector<std::uint32_t>* setup_parts(std::uint32_t id);
+
+  // The identifiers that could not be fetched or unpacked, ascending.
+  std::set<std::uint32_t> missing() const;
+
+ private:
+  // An object decoded, or nullopt when it could not be.
+  template <class Value>
+  using Decoded = std::unordered_map<std::uint32_t, std::optional<Value>>;
+  template <class Value, class Decode>
+  const Value* find_or_decode(Decoded<Value>& decoded, std::uint32_t id, Decode decode);
+
+  const DatDatabase& portal_;
+  mutable std::mutex mutex_;  // guards both maps
+  Decoded<GfxTally> gfx_;
+  Decoded<std::vector<std::uint32_t>> setups_;
+};
+
+// One landblock's references: (surface, refs) ascending by surface, refs
+// never 0.
+using LandblockTally = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
+
 // Counts the surface references of landblocks' static geometry: both sides
 // of every drawing polygon of every placed graphics object (setup models
 // expanded one level into their parts), and every entry of the interior
 // cells' surface lists. Anything that cannot be fetched or unpacked is
-// skipped. Every reference counts again, but each graphics object and setup
-// model is read once per counter: only its tally (or part list) is kept.
-// A counter borrows the portal archive and is used by one thread.
+// skipped. Every reference counts again; each object is decoded once by the
+// PortalObjects the counter draws on. A counter is used by one thread;
+// counters on several threads may share one PortalObjects.
 class PolygonRefCounter {
  public:
-  explicit PolygonRefCounter(const DatDatabase& portal) : portal_(portal) {}
+  // With objects of its own.
+  explicit PolygonRefCounter(const DatDatabase& portal);
+  // With shared objects, which must outlive the counter.
+  explicit PolygonRefCounter(PortalObjects& objects) : objects_(&objects) {}
 
   // Everything the cell archive records for the landblock.
+  LandblockTally count_landblock(const DatDatabase& cell, std::uint16_t landblock);
+  // The same, added into counts.
   void count_landblock(const DatDatabase& cell, std::uint16_t landblock, PolygonRefCounts& counts);
   // One placed object: a setup model (top byte 0x02) counts each of its
   // parts as a graphics object; a graphics object (0x01) counts itself; any
@@ -44,19 +96,35 @@ class PolygonRefCounter {
   void count_gfx(std::uint32_t id, PolygonRefCounts& counts);
 
   // Identifiers of the records that were referenced or listed but could not
-  // be fetched or unpacked, in either archive, ascending.
-  const std::set<std::uint32_t>& skipped() const { return skipped_; }
+  // be fetched or unpacked, in either archive, ascending: the cell records
+  // this counter met and the portal records its objects miss.
+  std::set<std::uint32_t> skipped() const;
 
  private:
-  using Tally = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
+  // Surfaces are counted in slots: each surface id met gets a slot once,
+  // and an object's tally is kept as (slot, sides), so adding an object's
+  // references costs no lookup and no allocation.
+  using SlotTally = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
-  const std::vector<std::uint32_t>& setup_parts(std::uint32_t id);
-  const Tally& gfx_tally(std::uint32_t id);
+  std::uint32_t slot_of(std::uint32_t surface);
+  void add(std::uint32_t slot, std::uint64_t refs);
+  void add_setup_or_gfx(std::uint32_t id);
+  void add_gfx(std::uint32_t id);
+  void add_landblock(const DatDatabase& cell, std::uint16_t landblock);
+  // The references added since the last take, ascending by surface; the
+  // slots are cleared for the next landblock.
+  LandblockTally take();
+  const SlotTally& gfx_slots(std::uint32_t id);
 
-  const DatDatabase& portal_;
-  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> setup_cache_;
-  std::unordered_map<std::uint32_t, Tally> gfx_cache_;
-  std::set<std::uint32_t> skipped_;
+  std::unique_ptr<PortalObjects> own_objects_;
+  PortalObjects* objects_;
+  std::unordered_map<std::uint32_t, SlotTally> gfx_slots_;
+  std::unordered_map<std::uint32_t, const std::vector<std::uint32_t>*> setup_parts_;
+  std::unordered_map<std::uint32_t, std::uint32_t> slots_;  // surface id -> slot
+  std::vector<std::uint32_t> slot_surface_;                  // slot -> surface id
+  std::vector<std::uint64_t> slot_refs_;                     // slot -> refs since the last take
+  std::vector<std::uint32_t> touched_;                       // slots with refs since the last take
+  std::set<std::uint32_t> skipped_cells_;
 };
 
 // The whole tally of one landblock, with a counter of its own.
