@@ -140,6 +140,23 @@ TEST(DatDatabase, MissingFileIsAPathErrorNamingThePathAsGiven) {
   EXPECT_EQ(db.error().cause(), "No such file or directory");
 }
 
+TEST(DatDatabase, LongChainsReadTheSameWhetherLaidOutInOrderOrScattered) {
+  // Files of several MiB, thousands of blocks each, stored plain and compressed.
+  for (bool scatter : {false, true}) {
+    ArchiveBuilder builder({1024, 61, scatter, 3});
+    const Bytes big = content_for(7, (3u << 20) + 1234);
+    const Bytes small = content_for(8, 5000);
+    builder.add(0x06000001, big).add(0x06000002, small).add(0x06000003, big, true);
+    TempDir dir;
+    builder.build().write(dir / "archive.dat");
+    auto db = DatDatabase::open(dir / "archive.dat");
+    ASSERT_TRUE(db) << db.error().message();
+    EXPECT_EQ(*db->get_file(0x06000001), big) << scatter;
+    EXPECT_EQ(*db->get_file(0x06000002), small) << scatter;
+    EXPECT_EQ(*db->get_file(0x06000003), big) << scatter;
+  }
+}
+
 TEST(DatDatabase, BlockChains) {
   // Blocks of 16 bytes (12 payload) by hand from offset 400.
   Bytes image = bare_image(16, 400 + 16 * 4);
