@@ -2,9 +2,7 @@
 
 #include <ostream>
 
-#include <fmt/format.h>
-#include <fmt/ostream.h>
-
+#include "load_archive.hpp"
 #include "parse_hex.hpp"
 #include "preview.hpp"
 #include "report.hpp"
@@ -16,7 +14,6 @@
 namespace surface_dump {
 
 using tarnvale::tools::parse_hex;
-using tarnvale::tools::RunError;
 using tarnvale::tools::RunResult;
 
 RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
@@ -24,20 +21,17 @@ RunResult<void> run(const Cli& cli, std::ostream& out, std::ostream& err) {
   // Parsed on every run, so a bad value fails even when no scan is asked for.
   const auto landblock = static_cast<std::uint16_t>(TRY(parse_hex(cli.landblock)) & 0xFFFF);
 
-  fmt::print(err, "Loading portal dat: {}\n", cli.portal_dat.string());
-  err.flush();
-  auto portal = tarnvale::DatDatabase::open(cli.portal_dat);
-  if (!portal) return std::unexpected(RunError(portal.error()));
+  const tarnvale::DatDatabase portal = TRY(tarnvale::tools::load_archive("portal dat", cli.portal_dat, err));
 
   // The stages, in order: surface decoding, report, preview, landblock scan.
   {
-    const tarnvale::DecodedSurface decoded = TRY(tarnvale::decode_surface(*portal, did));
+    const tarnvale::DecodedSurface decoded = TRY(tarnvale::decode_surface(portal, did));
     print_report(out, did, decoded);
     (void)TRY(preview_stage(cli, did, decoded, out));
   }  // the pixels go here: the scan does not need them
 
   // Landblock scan: last, after the report and the preview are complete.
-  if (cli.sample_uses) return scan_stage(cli, *portal, did, landblock, out, err);
+  if (cli.sample_uses) return scan_stage(cli, portal, did, landblock, out, err);
   return {};
 }
 

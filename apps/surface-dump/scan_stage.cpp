@@ -5,24 +5,22 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "load_archive.hpp"
+#include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/polygon_refs.hpp"
 
 namespace surface_dump {
 
 using tarnvale::DatDatabase;
-using tarnvale::tools::RunError;
 using tarnvale::tools::RunResult;
 
 RunResult<void> scan_stage(const Cli& cli, const DatDatabase& portal, std::uint32_t did, std::uint16_t landblock,
                            std::ostream& out, std::ostream& err) {
-  fmt::print(err, "Loading cell dat: {}\n", cli.cell_dat.string());
-  err.flush();
-  auto cell = DatDatabase::open(cli.cell_dat);
-  if (!cell) return std::unexpected(RunError(cell.error()));
+  const DatDatabase cell = TRY(tarnvale::tools::load_archive("cell dat", cli.cell_dat, err));
 
   fmt::print(err, "Counting polygon refs in landblock 0x{:04X}…\n", landblock);
   err.flush();
-  const auto counts = tarnvale::count_polygon_refs_in_landblock(portal, *cell, landblock);
+  const auto counts = tarnvale::count_polygon_refs_in_landblock(portal, cell, landblock);
   const auto found = counts.find(did);
   const std::uint64_t n = found == counts.end() ? 0 : found->second;
 

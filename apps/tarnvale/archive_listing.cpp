@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "hex_id.hpp"
 #include "json.hpp"
 #include "record_kind.hpp"
 
@@ -12,7 +13,6 @@ namespace tarnvale::workbench {
 
 namespace {
 
-std::string hex_id(std::uint32_t id) { return fmt::format("0x{:08X}", id); }
 std::string hex_top_byte(std::uint8_t top) { return fmt::format("0x{:02X}", top); }
 
 std::size_t digits(std::uint64_t n) { return fmt::formatted_size("{}", n); }

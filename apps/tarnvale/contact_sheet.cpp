@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "contact_sheet_page.hpp"
+#include "hex_id.hpp"
 #include "thumbnail.hpp"
 
 namespace tarnvale::workbench {
@@ -28,8 +29,6 @@ std::string escape(std::string_view text) {
   }
   return out;
 }
-
-std::string did_text(std::uint32_t did) { return fmt::format("0x{:08X}", did); }
 
 // Suggestions first, then the most used, then by identifier.
 bool card_order(const SurveyRow* a, const SurveyRow* b) {
@@ -57,7 +56,7 @@ std::string use_html(const SurveyRow& row) {
 }
 
 std::string card_html(const SurveyRow& row) {
-  const std::string did = did_text(row.did);
+  const std::string did = hex_id(row.did);
   if (!row.facts) {
     return fmt::format(R"(<figure class="card failed" data-did="{0}" data-category="Failed">{1}<figcaption>)"
                        R"(<div class="did">{0}</div>{2}<div class="error">{3}</div></figcaption></figure>)",

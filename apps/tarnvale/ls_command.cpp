@@ -20,7 +20,7 @@ CLI::App* add_ls_command(CLI::App& app, LsOptions& options) {
 }
 
 tools::RunResult<void> run_ls(const LsOptions& options, std::ostream& out, std::ostream& err) {
-  const DatDatabase archive = TRY(load_archive("dat", options.dat, err));
+  const DatDatabase archive = TRY(tools::load_archive("dat", options.dat, err));
   out << (options.json ? listing_jsonl(archive.entries()) : listing_text(archive.entries()));
   out.flush();
   return {};

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include <fmt/format.h>
 #include <spng.h>
+
+#include "output_file.hpp"
 
 namespace tarnvale::workbench {
 
@@ -21,6 +24,7 @@ struct BufferFree {
 std::expected<std::vector<unsigned char>, std::string> encode_png(std::span<const std::uint8_t> pixels,
                                                                   std::uint32_t width, std::uint32_t height) {
   const std::size_t size = std::size_t{width} * height * 4;
+  if (size == 0) return std::unexpected("the image has no pixels");
   if (pixels.size() < size) return std::unexpected("pixel buffer too short");
   const std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!ctx) return std::unexpected("out of memory");
@@ -42,6 +46,13 @@ std::expected<std::vector<unsigned char>, std::string> encode_png(std::span<cons
   if (!png) return std::unexpected(spng_strerror(error));
   const auto* bytes = static_cast<const unsigned char*>(png.get());
   return std::vector<unsigned char>(bytes, bytes + length);
+}
+
+tools::RunResult<void> write_png(const std::filesystem::path& path, std::span<const std::uint8_t> pixels,
+                                 std::uint32_t width, std::uint32_t height) {
+  auto png = encode_png(pixels, width, height);
+  if (!png) return std::unexpected(tools::RunError(png.error()).context(fmt::format("encode {}", path.string())));
+  return write_file(path, *png);
 }
 
 }  // namespace tarnvale::workbench

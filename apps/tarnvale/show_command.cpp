@@ -6,7 +6,6 @@
 #include <fmt/ostream.h>
 
 #include "load_archive.hpp"
-#include "output_file.hpp"
 #include "parse_hex.hpp"
 #include "png_encode.hpp"
 #include "shared_options.hpp"
@@ -17,7 +16,6 @@
 
 namespace tarnvale::workbench {
 
-using tools::RunError;
 using tools::RunResult;
 
 CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
@@ -30,20 +28,14 @@ CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
 
 RunResult<void> run_show(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   const std::uint32_t did = TRY(tools::parse_hex(options.did));
-  const DatDatabase portal = TRY(load_archive("portal dat", options.portal_dat, err));
+  const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
   const DecodedSurface decoded = TRY(decode_surface(portal, did));
   fmt::print(out, "{}\n", json_object(survey_row(did, decoded), false).dump(2, ' ', false, Json::error_handler_t::replace));
   out.flush();
   if (!options.png) return {};
 
-  const std::string path = options.png->string();
-  if (decoded.width == 0 || decoded.height == 0) {
-    return std::unexpected(RunError("the image has no pixels").context(fmt::format("encode {}", path)));
-  }
-  auto png = encode_png(decoded.pixels, decoded.width, decoded.height);
-  if (!png) return std::unexpected(RunError(png.error()).context(fmt::format("encode {}", path)));
-  (void)TRY(write_file(*options.png, *png));
-  fmt::print(err, "Wrote PNG: {}\n", path);
+  (void)TRY(write_png(*options.png, decoded.pixels, decoded.width, decoded.height));
+  fmt::print(err, "Wrote PNG: {}\n", options.png->string());
   return {};
 }
 

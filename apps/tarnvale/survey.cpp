@@ -2,9 +2,7 @@
 
 #include <atomic>
 
-#include <fmt/format.h>
 
-#include "output_file.hpp"
 #include "parallel_for.hpp"
 #include "png_encode.hpp"
 #include "tarnvale/dat/surface_decode.hpp"
@@ -30,15 +28,13 @@ std::vector<std::uint32_t> surface_ids(const DatDatabase& portal) {
 
 RunResult<void> write_thumbnail(const std::filesystem::path& path, const DecodedSurface& surface) {
   const RgbaImage thumbnail = make_thumbnail(surface);
-  auto png = encode_png(thumbnail.pixels, thumbnail.width, thumbnail.height);
-  if (!png) return std::unexpected(RunError(png.error()).context(fmt::format("encode {}", path.string())));
-  return write_file(path, *png);
+  return write_png(path, thumbnail.pixels, thumbnail.width, thumbnail.height);
 }
 
-RunResult<std::vector<SurveyRow>> survey_surfaces(const DatDatabase& portal, unsigned jobs,
+RunResult<std::vector<SurveyRow>> survey_surfaces(const DatDatabase& portal, std::span<const std::uint32_t> ids,
+                                                  unsigned jobs,
                                                   const std::optional<std::filesystem::path>& thumbnail_dir,
                                                   ProgressLine& progress) {
-  const std::vector<std::uint32_t> ids = surface_ids(portal);
   std::vector<SurveyRow> rows(ids.size());
   // The first failure by index is reported, so the error does not depend on
   // which worker met one first; after any failure the rest is skipped.

@@ -57,9 +57,9 @@ void attach_uses(std::vector<SurveyRow>& rows, std::span<const SurfaceTotal> tot
 
 RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
-  const DatDatabase portal = TRY(load_archive("portal dat", options.portal_dat, err));
+  const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
   std::optional<DatDatabase> cell;
-  if (options.cell_dat) cell = TRY(load_archive("cell dat", *options.cell_dat, err));
+  if (options.cell_dat) cell = TRY(tools::load_archive("cell dat", *options.cell_dat, err));
 
   const bool thumbnails = !options.no_thumbnails;
   const std::filesystem::path thumbnail_dir = options.out / kThumbnailDirectory;
@@ -67,8 +67,10 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
 
   std::vector<SurveyRow> rows;
   {
-    ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "surfaces", surface_ids(portal).size());
-    rows = TRY(survey_surfaces(portal, options.jobs, thumbnails ? std::optional(thumbnail_dir) : std::nullopt, progress));
+    const std::vector<std::uint32_t> ids = surface_ids(portal);
+    ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "surfaces", ids.size());
+    rows = TRY(survey_surfaces(portal, ids, options.jobs, thumbnails ? std::optional(thumbnail_dir) : std::nullopt,
+                               progress));
   }
   std::optional<WorldUses> world;
   std::vector<SurfaceTotal> totals;

@@ -3,12 +3,11 @@
 #include <fmt/format.h>
 
 #include "csv.hpp"
+#include "hex_id.hpp"
 
 namespace tarnvale::workbench {
 
 namespace {
-
-std::string hex_id(std::uint32_t id) { return fmt::format("0x{:08X}", id); }
 
 // The ten statistics in column order.
 std::vector<float> statistics(const SurfaceStats& s) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
+#include "hex_id.hpp"
 
 namespace tarnvale::workbench {
 
@@ -54,7 +54,7 @@ void add_run(const std::uint8_t* row, std::uint64_t first, std::uint64_t last, B
 
 }  // namespace
 
-std::string thumbnail_file_name(std::uint32_t did) { return fmt::format("0x{:08X}.png", did); }
+std::string thumbnail_file_name(std::uint32_t did) { return hex_id(did) + ".png"; }
 
 RgbaImage box_filter(const DecodedSurface& surface, std::uint32_t width, std::uint32_t height) {
   RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};

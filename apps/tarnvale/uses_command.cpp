@@ -35,8 +35,8 @@ CLI::App* add_uses_command(CLI::App& app, UsesOptions& options) {
 
 RunResult<void> run_uses(const UsesOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
-  const DatDatabase portal = TRY(load_archive("portal dat", options.portal_dat, err));
-  const DatDatabase cell = TRY(load_archive("cell dat", options.cell_dat, err));
+  const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
+  const DatDatabase cell = TRY(tools::load_archive("cell dat", options.cell_dat, err));
   // Before the scan, so that an unusable directory fails at once.
   (void)TRY(create_directory_tree(options.out));
 

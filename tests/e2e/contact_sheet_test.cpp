@@ -3,29 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <algorithm>
 #include <map>
 #include <regex>
 
 #include "csv_reader.hpp"
+#include "file_text.hpp"
 #include "run_process.hpp"
 #include "temp_dir.hpp"
 
 namespace tarnvale {
 namespace {
 
+using testing::read_file;
+
 using testing::ProcessResult;
 using testing::run_process;
 using testing::TempDir;
 
 constexpr const char* kChromium = "/usr/bin/chromium";
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The page as the browser holds it once loading and scripts are done. The
 // flags keep a sandboxed, offline machine quiet: no GPU, no background

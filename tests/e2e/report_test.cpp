@@ -3,16 +3,18 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "archive_builder.hpp"
 #include "expected_reports.hpp"
+#include "file_text.hpp"
 #include "run_process.hpp"
 #include "temp_dir.hpp"
 #include "texture_records.hpp"
 
 namespace tarnvale {
 namespace {
+
+using testing::read_file;
 
 using testing::ArchiveBuilder;
 using testing::ProcessResult;
@@ -41,11 +43,6 @@ std::string texture_raster() {
   std::string rgb;
   for (const auto& p : kTexturePixels) rgb.append(reinterpret_cast<const char*>(p.data()), 3);
   return rgb;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 using testing::kSolidGreyReport;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -12,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "csv_reader.hpp"
+#include "file_text.hpp"
 #include "run_process.hpp"
 #include "survey_archive.hpp"
 #include "temp_dir.hpp"
@@ -19,15 +19,12 @@
 namespace tarnvale {
 namespace {
 
+using testing::read_file;
+
 using nlohmann::json;
 using testing::ProcessResult;
 using testing::run_process;
 using testing::TempDir;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<json> read_jsonl(const std::filesystem::path& path) {
   std::vector<json> rows;

@@ -3,18 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "file_text.hpp"
 #include "run_process.hpp"
 #include "temp_dir.hpp"
 #include "use_world.hpp"
 
 namespace tarnvale {
 namespace {
+
+using testing::read_file;
 
 using testing::run_process;
 namespace world = testing::use_world;
@@ -25,13 +27,6 @@ struct Use {
   std::uint32_t surface;
   std::uint64_t refs, landblocks;
 };
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -66,8 +61,8 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
   ASSERT_EQ(s.plain_run.status, 0) << s.plain_run.err;
   ASSERT_EQ(s.weighted_run.status, 0) << s.weighted_run.err;
 
-  const std::vector<std::string> plain = lines_of(read_text(s.plain / "surfaces.csv"));
-  const std::vector<std::string> weighted = lines_of(read_text(s.weighted / "surfaces.csv"));
+  const std::vector<std::string> plain = lines_of(read_file(s.plain / "surfaces.csv"));
+  const std::vector<std::string> weighted = lines_of(read_file(s.weighted / "surfaces.csv"));
   ASSERT_EQ(plain.size(), 6u);
   ASSERT_EQ(weighted.size(), plain.size());
   EXPECT_FALSE(plain[0].ends_with(",refs,landblocks"));
@@ -81,8 +76,8 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
     EXPECT_TRUE(weighted[i + 1].ends_with(fmt::format(",{},{}", uses[i].refs, uses[i].landblocks))) << weighted[i + 1];
   }
 
-  const std::vector<std::string> plain_json = lines_of(read_text(s.plain / "surfaces.jsonl"));
-  const std::vector<std::string> weighted_json = lines_of(read_text(s.weighted / "surfaces.jsonl"));
+  const std::vector<std::string> plain_json = lines_of(read_file(s.plain / "surfaces.jsonl"));
+  const std::vector<std::string> weighted_json = lines_of(read_file(s.weighted / "surfaces.jsonl"));
   ASSERT_EQ(weighted_json.size(), plain_json.size());
   for (std::size_t i = 0; i < plain_json.size(); ++i) {
     auto object = nlohmann::ordered_json::parse(weighted_json[i]);
@@ -107,8 +102,8 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
 TEST(SurveyUses, ContactSheetShowsUsesAndPutsTheMostUsedFirst) {
   Surveys s;
   ASSERT_EQ(s.weighted_run.status, 0) << s.weighted_run.err;
-  const std::string plain = read_text(s.plain / "index.html");
-  const std::string weighted = read_text(s.weighted / "index.html");
+  const std::string plain = read_file(s.plain / "index.html");
+  const std::string weighted = read_file(s.weighted / "index.html");
   auto card_order = [](const std::string& html, std::vector<std::uint32_t> surfaces) {
     std::vector<std::size_t> at;
     for (std::uint32_t id : surfaces) at.push_back(html.find("data-did=\"" + fmt_hex(id) + "\""));

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "file_text.hpp"
 #include "run_process.hpp"
 #include "temp_dir.hpp"
 #include "use_world.hpp"
@@ -18,16 +19,11 @@
 namespace tarnvale {
 namespace {
 
+using testing::read_file;
+
 using testing::ProcessResult;
 using testing::run_process;
 namespace world = testing::use_world;
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -43,7 +39,7 @@ std::uint32_t hex(const std::string& text) { return static_cast<std::uint32_t>(s
 using Table = std::map<std::uint16_t, std::map<std::uint32_t, std::uint64_t>>;
 
 Table read_by_landblock(const std::filesystem::path& path) {
-  const std::vector<std::string> lines = split(read_text(path), '\n');
+  const std::vector<std::string> lines = split(read_file(path), '\n');
   EXPECT_FALSE(lines.empty());
   if (lines.empty()) return {};
   EXPECT_EQ(lines[0], "landblock,surface,refs");
@@ -176,12 +172,12 @@ TEST(Uses, SameBytesForAnyJobsTotalsAreTheRowsSumsAndTheSummaryTellsTheFigures) 
     EXPECT_EQ(err[4], "Surfaces:    4 used");
     EXPECT_EQ(err[5], "References:  41");
     if (jobs == 1) {
-      by_landblock = read_text(out / "by_landblock.csv");
-      by_surface = read_text(out / "by_surface.csv");
+      by_landblock = read_file(out / "by_landblock.csv");
+      by_surface = read_file(out / "by_surface.csv");
       EXPECT_EQ(by_surface, expected_by_surface(read_by_landblock(out / "by_landblock.csv")));
     } else {
-      EXPECT_EQ(read_text(out / "by_landblock.csv"), by_landblock) << jobs;
-      EXPECT_EQ(read_text(out / "by_surface.csv"), by_surface) << jobs;
+      EXPECT_EQ(read_file(out / "by_landblock.csv"), by_landblock) << jobs;
+      EXPECT_EQ(read_file(out / "by_surface.csv"), by_surface) << jobs;
     }
   }
   // The totals by hand: S3 18 (12 of them in 0x1234), S1 11, S2 10, S4 2.
@@ -202,17 +198,17 @@ TEST(Uses, GeneratedArchivesAgreeWithSurfaceDumpAndAcrossJobs) {
   const auto r = run_uses(a, dir / "j2", 2);
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* name : {"by_landblock.csv", "by_surface.csv"}) {
-    EXPECT_EQ(read_text(dir / "j1" / name), read_text(dir / "j2" / name)) << name;
+    EXPECT_EQ(read_file(dir / "j1" / name), read_file(dir / "j2" / name)) << name;
   }
   const Table table = read_by_landblock(dir / "j1" / "by_landblock.csv");
-  EXPECT_EQ(read_text(dir / "j1" / "by_surface.csv"), expected_by_surface(table));
+  EXPECT_EQ(read_file(dir / "j1" / "by_surface.csv"), expected_by_surface(table));
 
   // Every landblock, for every surface listed there and one that is not.
   // surface-dump can only count a surface it can decode, so the damaged
   // surfaces the manifest names are left to the fixture world's test.
   std::set<std::uint32_t> damaged;
   std::vector<std::uint32_t> named;
-  for (const std::string& line : split(read_text(dir / "manifest.txt"), '\n')) {
+  for (const std::string& line : split(read_file(dir / "manifest.txt"), '\n')) {
     const std::vector<std::string> words = split(line, ' ');
     if (words.size() >= 2 && words[0] == "damaged") damaged.insert(hex(words[1]));
     if (words.size() >= 2 && words[0] == "surface") named.push_back(hex(words[1]));

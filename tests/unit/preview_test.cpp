@@ -1,18 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_text.hpp"
 #include "preview.hpp"
 #include "temp_dir.hpp"
 
 namespace surface_dump {
 namespace {
+
+using tarnvale::testing::read_file;
 
 using tarnvale::DecodedSurface;
 using tarnvale::tools::render_run_error;
@@ -20,11 +22,6 @@ using tarnvale::tools::RunError;
 using tarnvale::tools::RunResult;
 
 using tarnvale::testing::TempDir;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 DecodedSurface image(std::vector<std::uint8_t> pixels, std::uint32_t w, std::uint32_t h) {
   return DecodedSurface{std::move(pixels), w, h, w * h == 1, 0};

@@ -139,10 +139,10 @@ void PolygonRefCounter::add_landblock(const DatDatabase& cell, std::uint16_t lan
     }
   }
 
-  for (const DatFileEntry& entry : cell.entries().range(base | kFirstCellLow, base | kLastCellLow)) {
-    auto env_cell = fetch<EnvCell>(cell, entry.id);
+  for (std::uint32_t id : interior_cell_ids(cell, landblock)) {
+    auto env_cell = fetch<EnvCell>(cell, id);
     if (!env_cell) {
-      skipped_cells_.insert(entry.id);
+      skipped_cells_.insert(id);
       continue;
     }
     for (std::uint16_t surface : env_cell->surfaces) add(slot_of(kCellSurfaceBase | surface), 1);

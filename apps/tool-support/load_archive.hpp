@@ -7,10 +7,10 @@
 #include "run_error.hpp"
 #include "tarnvale/dat/dat_database.hpp"
 
-namespace tarnvale::workbench {
+namespace tarnvale::tools {
 
 // Opens an archive after naming it on err ("Loading portal dat: PATH" for
 // the name "portal dat"), so that a failure follows the archive it concerns.
-tools::RunResult<DatDatabase> load_archive(std::string_view name, const std::filesystem::path& path, std::ostream& err);
+RunResult<DatDatabase> load_archive(std::string_view name, const std::filesystem::path& path, std::ostream& err);
 
-}  // namespace tarnvale::workbench
+}  // namespace tarnvale::tools
