@@ -65,7 +65,7 @@ TEST(SurveyTable, JsonHasTheColumnsInOrderThenTheArrays) {
   EXPECT_TRUE(o["format"].is_null());
   EXPECT_TRUE(o["error"].is_null());
   EXPECT_EQ(o["mean_rgb"], Json::array({1.0f, 1.0f, 1.0f}));
-  EXPECT_EQ(o.dump().find("\"mean_r\":1.0,"), o.dump().find("\"mean_r\""));
+  EXPECT_NE(o.dump().find("\"mean_r\":1.0,"), std::string::npos);  // a number, not text
 }
 
 TEST(SurveyTable, UseColumnsComeLastAndDefaultToZero) {
