@@ -46,6 +46,7 @@
     if (row.override) parts.push(`table ${row.override}`);
     if (edit) parts.push(edit.clear ? 'edit: clear the override' : `edit: ${edit.category}`);
     if (row.suggestion) parts.push(`suggestion: ${row.suggestion}`);
+    if (row.error !== undefined) parts.push(`error: ${row.error}`);
     $('review-card').innerHTML = parts.map((part, i) => (i === 0 ? part : escapeText(part))).join(' · ');
     const final = sheet.pendingFinal(card);
     for (const button of categoryButtons.children) button.setAttribute('aria-pressed', button.dataset.category === final);
@@ -148,7 +149,7 @@
   });
 
   // Moving between the cards the filter shows: in page order, or to the
-  // nearest card of the row above or below.
+  // card above or below.
   function step(delta) {
     const shown = sheet.shownCards();
     if (shown.length === 0) return;
@@ -157,21 +158,10 @@
     sheet.focusCard(shown[next].did);
   }
   function vertical(direction) {
-    const shown = sheet.shownCards();
-    const at = shown.indexOf(sheet.current());
-    if (at < 0) return step(direction);
-    const from = shown[at].element.getBoundingClientRect();
-    let rowTop = null;
-    let best = null;
-    for (let i = at + direction; i >= 0 && i < shown.length; i += direction) {
-      const box = shown[i].element.getBoundingClientRect();
-      const otherRow = direction > 0 ? box.top > from.top + 1 : box.top < from.top - 1;
-      if (!otherRow) continue;
-      rowTop ??= box.top;
-      if (Math.abs(box.top - rowTop) > 1) break;
-      if (!best || Math.abs(box.left - from.left) < Math.abs(best.box.left - from.left)) best = { card: shown[i], box };
-    }
-    if (best) sheet.focusCard(best.card.did);
+    const card = sheet.current();
+    if (!card?.shown) return step(direction);
+    const next = sheet.neighbour(card, direction);
+    if (next) sheet.focusCard(next.did);
   }
 
   const keys = {
