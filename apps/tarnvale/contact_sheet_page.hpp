@@ -4,9 +4,12 @@
 
 namespace tarnvale::workbench {
 
-// The fixed parts of the contact sheet: the style sheet and the script
-// (filtering, counts, thumbnail check), kept apart from the code that lays
-// out the cards.
+// The fixed parts of the contact sheet, kept as files of their own beside
+// this header (contact_sheet.html, .css and the contact_sheet*.js scripts)
+// and embedded at build time:
+// the page's template with its {{title}}, {{style}}, {{data}} and {{script}}
+// markers, the style sheet, and the scripts joined in load order.
+extern const std::string_view kContactSheetTemplate;
 extern const std::string_view kContactSheetStyle;
 extern const std::string_view kContactSheetScript;
 

@@ -1,39 +1,15 @@
 #include "parse_hex.hpp"
 
+#include <string>
+
+#include "tarnvale/dat/hex_identifier.hpp"
+
 namespace tarnvale::tools {
 
-namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-RunError parse_failure(const char* reason) { return RunError(reason).context("parse hex"); }
-
-}  // namespace
-
 RunResult<std::uint32_t> parse_hex(std::string_view text) {
-  while (text.starts_with("0x")) text.remove_prefix(2);
-  while (text.starts_with("0X")) text.remove_prefix(2);
-
-  if (text.empty()) return std::unexpected(parse_failure("cannot parse integer from empty string"));
-  if (text.front() == '+') {
-    text.remove_prefix(1);
-    if (text.empty()) return std::unexpected(parse_failure("invalid digit found in string"));
-  }
-  // Digits are taken in order and the first problem met decides the message,
-  // so "123456789z" is too large rather than invalid.
-  std::uint64_t value = 0;
-  for (char c : text) {
-    const int digit = hex_digit(c);
-    if (digit < 0) return std::unexpected(parse_failure("invalid digit found in string"));
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) return std::unexpected(parse_failure("number too large to fit in target type"));
-  }
-  return static_cast<std::uint32_t>(value);
+  const auto id = parse_hex_identifier(text);
+  if (!id) return std::unexpected(RunError(std::string(id.error())).context("parse hex"));
+  return *id;
 }
 
 }  // namespace tarnvale::tools

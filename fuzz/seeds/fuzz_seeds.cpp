@@ -117,6 +117,19 @@ void write_geometry_seeds(const std::filesystem::path& dir) {
   write_seed(dir, "landblock_info_fuzz", 0, landblock_info_bytes(info));
 }
 
+// Tables as people write them: comments, every header form, quoting with
+// line breaks, CR LF, and a few of the mistakes the reader names.
+void write_override_table_seeds(const std::filesystem::path& dir) {
+  const std::vector<std::string> tables = {
+      "# overrides\ndid,category,note\n0x08000001,Stone,grey cliff\n\n0x08000002,Cloth,\"a, \"\"b\"\"\nc\"\n",
+      "\xEF\xBB\xBFnote,did,category\r\nbanner,0x08000003,Glass\r\n",
+      "did,category\n12a,stone\n12A,Wood\nxyz,Snow \n1,\"open\n",
+  };
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    write_seed(dir, "override_table_fuzz", static_cast<int>(i), Bytes(tables[i].begin(), tables[i].end()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +151,6 @@ int main(int argc, char** argv) {
   write_seed(dir, "lrs_fuzz", 1, Bytes{6, 0, 0, 0, 0x40, 0x41, 0x01, 0x03});
   write_texture_seeds(dir);
   write_geometry_seeds(dir);
+  write_override_table_seeds(dir);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnvale {
@@ -22,7 +23,14 @@ namespace tarnvale {
 //   0x08000456,Cloth,
 //
 // The first line that is neither blank nor a comment is the header: `did`
-// and `category` are required, `note` is optional, in any order.
+// and `category` are required, `note` is optional, in any order. `did` is
+// read as the tools read --did (parse_hex_identifier); a category is 1 to 64
+// ASCII letters, digits, blanks, '-' and '_', starting with a letter and not
+// ending with a blank: a name the library prints (category_name) or a class
+// of the renderer's own, but never a printed name in other letter case. A
+// note is any text. An identifier may appear on one line only. Blank lines
+// (nothing but spaces and tabs) are ignored, and a line whose first
+// character is '#' is a comment. A byte order mark at the start is allowed.
 
 // The columns a table may have.
 enum class OverrideColumn { Did, Category, Note };
@@ -42,6 +50,7 @@ struct OverrideTableLine {
   std::size_t line = 0;               // 1-based number of its first physical line
   std::string text;                   // without its line ending; a quoted field may span lines
   std::optional<std::size_t> entry;   // index into entries() for an override
+  std::string ending;                 // "\n", "\r\n", or "" for a last line without one
 };
 
 // What is wrong with one line of a table.
@@ -49,6 +58,8 @@ struct OverrideTableProblem {
   std::size_t line = 0;  // 1-based
   std::string message;   // what is wrong, without file or line
 };
+
+struct OverrideTableReading;
 
 class OverrideTable {
  public:
@@ -67,16 +78,42 @@ class OverrideTable {
   // The override of a surface, or null.
   const CategoryOverride* find(std::uint32_t did) const;
 
+  // The line ending for records added to the table: CR LF when its header
+  // line ends so, else LF.
+  std::string_view line_ending() const { return line_ending_; }
+
   // One record in this table's column order (the note left out when the
-  // table has no note column), RFC 4180 quoted, ending in "\n"; the
-  // identifier as 0x and eight upper-case digits.
+  // table has no note column), RFC 4180 quoted, ending in line_ending(); the
+  // identifier as 0x and eight upper-case digits. A field is quoted when it
+  // holds a comma, a quote or a line break, or starts with '#' (so that a
+  // record never reads back as a comment).
   std::string format_record(const CategoryOverride& entry) const;
 
+  // The lines as they stand, each with its ending: the text that was read.
+  std::string text() const;
+
  private:
+  friend OverrideTableReading read_override_table(std::string_view text);
+
   std::vector<OverrideColumn> columns_;
   std::vector<CategoryOverride> entries_;  // in line order
   std::vector<OverrideTableLine> lines_;
+  std::vector<std::pair<std::uint32_t, std::size_t>> index_;  // (did, entry), ascending by did
+  std::string_view line_ending_ = "\n";
 };
+
+// What a reading of a table found: the table of every line that reads well,
+// and the problems of the others, in line order. Only a checker should look
+// at a table with problems; everyone else uses OverrideTable::parse.
+struct OverrideTableReading {
+  OverrideTable table;
+  std::vector<OverrideTableProblem> problems;
+};
+
+OverrideTableReading read_override_table(std::string_view text);
+
+// The same for a file: a file that cannot be read is one problem at line 0.
+OverrideTableReading read_override_table_file(const std::filesystem::path& path);
 
 // A table read from a file: the file's own failure (missing, unreadable) is
 // one problem at line 0.

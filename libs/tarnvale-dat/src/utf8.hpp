@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace tarnvale {
+
+// Whether text is well-formed UTF-8: no stray continuation bytes, no
+// truncated sequences, no overlong forms, no surrogates, nothing above
+// U+10FFFF.
+bool is_valid_utf8(std::string_view text);
+
+}  // namespace tarnvale
