@@ -10,6 +10,7 @@
 #include "contact_sheet_page.hpp"
 #include "hex_id.hpp"
 #include "json.hpp"
+#include "survey_table.hpp"
 #include "thumbnail.hpp"
 
 namespace tarnvale::workbench {
@@ -126,6 +127,7 @@ Json card_json(const Card& card) {
     json["width"] = f.width;
     json["height"] = f.height;
     if (f.has_image()) json["thumb"] = true;
+    json["stats"] = statistics(f.assessment.stats);
   } else {
     json["error"] = row.error;
   }
@@ -201,6 +203,7 @@ std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::strin
                {"thumbs", kThumbnailDirectory},
                {"uses", !rows.empty() && rows.front().use.has_value()},
                {"categories", std::move(categories)},
+               {"statistics", statistic_columns()},
                {"table", table_json(given)},
                {"sections", sections_json(rows, overrides_of(given))}};
   data["key"] = fingerprint(dump(data));

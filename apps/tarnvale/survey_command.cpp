@@ -19,6 +19,7 @@
 #include "tarnvale/common/try.hpp"
 #include "thumbnail.hpp"
 #include "uses_summary.hpp"
+#include "world_page_data.hpp"
 #include "world_uses.hpp"
 
 namespace tarnvale::workbench {
@@ -91,6 +92,8 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   (void)TRY(write(options.out / "surfaces.jsonl", survey_jsonl(rows, with_use)));
   if (thumbnails) {
     written.push_back(thumbnail_dir);
+    // The page's data before the page, which loads it.
+    if (world) (void)TRY(write(options.out / kWorldPageScript, world_page_script(held_landblocks(*cell), world->landblocks)));
     (void)TRY(write(options.out / "index.html", contact_sheet_html(rows, options.portal_dat.filename().string())));
   }
 
