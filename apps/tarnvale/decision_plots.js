@@ -29,6 +29,7 @@
   const kZeroStrip = 44;  // the log axis's column for variance 0 (solid colours)
   const kZone = 'rgba(232, 179, 57, 0.16)';
   const kRing = '#e8b339';
+  const kDimmed = 0.14;  // the opacity of a dot the filter hides
 
   const kColours = {
     Stone: '#a3a8b0', Wood: '#c07a3a', Metal: '#5fb4e0', Sand: '#e6cf7e', Lava: '#ff4f2e', Water: '#3b74ff',
@@ -68,9 +69,13 @@
   ];
 
   // The page's part: a block above the cards, which the sheet places below it.
+  // Open unless the reader closed it last time (kept in the browser's storage).
+  const kOpenKey = 'tarnvale.plots.open';
+  let storage = null;
+  try { storage = globalThis.localStorage ?? null; } catch { /* storage switched off */ }
   const block = document.createElement('details');
   block.id = 'decision-space';
-  block.open = true;
+  block.open = storage?.getItem(kOpenKey) !== 'false';
   block.innerHTML = '<summary>The classifier\'s decision space</summary><div class="plots">' +
       plots.map((plot, i) => `<figure class="plot"><figcaption>${plot.title}</figcaption>` +
                              `<canvas data-plot="${i}" data-dots="${decoded.length}"></canvas></figure>`).join('') +
@@ -175,7 +180,7 @@
     plot.order = [...plot.dots.keys()].sort((i, j) => plot.dots[i].card.shown - plot.dots[j].card.shown);
     for (const i of plot.order) {
       const { card, x, y } = plot.dots[i];
-      ctx.globalAlpha = card.shown ? 1 : 0.14;
+      ctx.globalAlpha = card.shown ? 1 : kDimmed;
       ctx.fillStyle = colourOf(categoryOf(card));
       ctx.beginPath();
       ctx.arc(x, y, kRadius, 0, 2 * Math.PI);
@@ -202,6 +207,7 @@
   }
 
   function layout() {
+    if (!block.open) return;
     const width = block.querySelector('.plots').clientWidth;
     const each = Math.max(320, Math.min(760, Math.floor((width - 16) / 2)));
     for (const plot of plots) {
@@ -210,7 +216,9 @@
     }
     drawAll();
   }
+  // Closed plots are not drawn; opening them lays them out again.
   function drawAll() {
+    if (!block.open) return;
     for (const plot of plots) draw(plot);
     legend();
   }
@@ -287,11 +295,15 @@
   });
   document.addEventListener('sheet:filter', drawSoon);
   document.addEventListener('sheet:edit', drawSoon);
-  block.addEventListener('toggle', () => { if (block.open) layout(); });
+  block.addEventListener('toggle', () => {
+    try { storage?.setItem(kOpenKey, String(block.open)); } catch { /* full or refused: the default serves */ }
+    if (block.open) layout();
+  });
 
   sheet.plots = {
     dots: index => {
       const plot = plots[index];
+      if (!plot.order) return [];  // never drawn: the plots were closed
       const box = plot.canvas.getBoundingClientRect();
       return plot.order.map(i => plot.dots[i]).map(({ card, x, y }) => ({
         did: card.did, category: categoryOf(card), ringed: Boolean(card.row.suggestion), dimmed: !card.shown,

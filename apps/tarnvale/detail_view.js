@@ -34,12 +34,15 @@
     const script = document.createElement('script');
     script.id = 'world-data';
     script.src = kWorldScript;
-    script.onload = () => { worldState = globalThis.tarnvaleWorld ? 'loaded' : 'failed'; render(); };
+    script.onload = () => {
+      worldState = globalThis.tarnvaleWorld ? 'loaded' : 'failed';
+      performance.mark('world-data-loaded');
+      render();
+    };
     script.onerror = () => { worldState = 'failed'; render(); };
     document.head.append(script);
   }
-  if (document.readyState === 'complete') setTimeout(loadWorld, 0);
-  else addEventListener('load', () => setTimeout(loadWorld, 0));
+  requestAnimationFrame(() => setTimeout(loadWorld, 0));
 
   // Statistics as the report prints them: hue to 0.1 degree, variance to six
   // decimals, the rest to four.
@@ -93,12 +96,22 @@
     return `${what}: largest ${plural(top.refs, 'reference', 'references')} in ${worldMap.hexLandblock(top.landblock)}`;
   }
 
+  let worldPicture = null;
   function drawMaps(row) {
     const world = globalThis.tarnvaleWorld;
     const surfaceMap = panel.querySelector('[data-map="surface"]');
     if (!world || !surfaceMap) return;
     const surfaceTop = worldMap.draw(surfaceMap, world, pairsOf(row.did));
-    const worldTop = worldMap.draw(panel.querySelector('[data-map="world"]'), world, world.totals);
+    // The whole world's map is the same for every surface: drawn once, copied.
+    if (!worldPicture) {
+      const canvas = document.createElement('canvas');
+      worldPicture = { canvas, top: worldMap.draw(canvas, world, world.totals) };
+    }
+    const worldCanvas = panel.querySelector('[data-map="world"]');
+    worldCanvas.width = worldPicture.canvas.width;
+    worldCanvas.height = worldPicture.canvas.height;
+    worldCanvas.getContext('2d').drawImage(worldPicture.canvas, 0, 0);
+    const worldTop = worldPicture.top;
     panel.querySelector('[data-caption="surface"]').textContent = scaleText('This surface', surfaceTop);
     panel.querySelector('[data-caption="world"]').textContent = scaleText('Every surface', worldTop);
     const stops = world.colours.filter((_, i) => i % 32 === 0 || i === 255);

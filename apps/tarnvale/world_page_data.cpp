@@ -49,17 +49,21 @@ std::string world_page_script(std::span<const std::uint16_t> held, std::span<con
   }
   totals += "]";
 
+  // JSON.parse of a string literal: browsers read a large JSON text about
+  // twice as fast as the same object written as script. Every character
+  // is a digit, a letter of an identifier or colour, or punctuation other
+  // than a quote or backslash, so the text needs no escaping.
   std::string text = fmt::format(
       "// The world's use of the surveyed surfaces, for the contact sheet's maps (tarnvale survey --cell-dat).\n"
-      "globalThis.tarnvaleWorld = {{\n\"colours\":{},\n\"empty\":{},\n\"held\":{},\n\"totals\":{},\n\"surfaces\":{{",
+      "globalThis.tarnvaleWorld = JSON.parse('{{\"colours\":{},\"empty\":{},\"held\":{},\"totals\":{},\"surfaces\":{{",
       colour_map(), css_colour(kEmptyLandblockColour[0], kEmptyLandblockColour[1], kEmptyLandblockColour[2]),
       held_runs(held), totals);
   bool first = true;
   for (const auto& [surface, pairs] : by_surface) {
-    fmt::format_to(std::back_inserter(text), "{}\n\"{}\":[{}]", first ? "" : ",", hex_id(surface), pairs);
+    fmt::format_to(std::back_inserter(text), "{}\"{}\":[{}]", first ? "" : ",", hex_id(surface), pairs);
     first = false;
   }
-  text += "\n}};\n";
+  text += "}}');\n";
   return text;
 }
 

@@ -9,8 +9,9 @@
 namespace tarnvale::workbench {
 
 // The file beside a survey's contact sheet (world.js) from which the page
-// draws its world maps. It is a script that sets globalThis.tarnvaleWorld,
-// because a page opened from disk may load a script but may not fetch a file:
+// draws its world maps. It is a script that sets globalThis.tarnvaleWorld to
+// a JSON object, because a page opened from disk may load a script but may
+// not fetch a file:
 //   colours   the world map's colour map, 256 "#rrggbb" from the low end up
 //   empty     the colour of a held landblock without references
 //   held      the landblocks the cell archive holds, as [first, last] runs
