@@ -97,6 +97,11 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
   EXPECT_TRUE(s.weighted_run.err.ends_with(
       "Uses:        41 references to 4 surfaces in 6 landblocks, 6 records skipped\n"))
       << s.weighted_run.err;
+
+  // The contact sheet's world data comes only with use counts, and is listed.
+  EXPECT_FALSE(std::filesystem::exists(s.plain / "world.js"));
+  EXPECT_TRUE(std::filesystem::exists(s.weighted / "world.js"));
+  EXPECT_NE(s.weighted_run.out.find((s.weighted / "world.js").string() + "\n"), std::string::npos) << s.weighted_run.out;
 }
 
 TEST(SurveyUses, ContactSheetShowsUsesAndPutsTheMostUsedFirst) {
