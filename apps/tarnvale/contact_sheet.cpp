@@ -86,15 +86,6 @@ std::string fill_template(std::string_view page, const std::map<std::string_view
   return out;
 }
 
-// The overriding category of each surface the table names.
-std::map<std::uint32_t, std::string> overrides_of(const GivenTable* given) {
-  std::map<std::uint32_t, std::string> overrides;
-  if (given) {
-    for (const CategoryOverride& entry : given->table.entries()) overrides[entry.did] = entry.category;
-  }
-  return overrides;
-}
-
 struct Card {
   const SurveyRow* row;
   std::string heuristic;    // empty for a failed surface
@@ -138,11 +129,11 @@ Json card_json(const Card& card) {
 
 // Sections by final category: the heuristic's ten in their order, then the
 // table's other classes by name, then the failed surfaces no override names.
-Json sections_json(std::span<const SurveyRow> rows, const std::map<std::uint32_t, std::string>& overrides) {
+Json sections_json(std::span<const SurveyRow> rows, const OverrideTable* table) {
   std::map<std::string, std::vector<Card>> by_final;
   for (const SurveyRow& row : rows) {
     Card card{&row, row.facts ? std::string(category_name(row.facts->assessment.category)) : "", ""};
-    if (const auto found = overrides.find(row.did); found != overrides.end()) card.override_to = found->second;
+    if (const CategoryOverride* found = table ? table->find(row.did) : nullptr) card.override_to = found->category;
     by_final[card.final_category()].push_back(card);
   }
   std::vector<std::string> order;
@@ -163,33 +154,32 @@ Json sections_json(std::span<const SurveyRow> rows, const std::map<std::uint32_t
   return sections;
 }
 
-// The given table as the page rebuilds it: its column order and every line,
-// the overrides with their fields; without a table, the header a new one gets.
+// The table as the page rebuilds it: its column order, its line ending and
+// every line with its own, the overrides with their fields. Without a given
+// table, a new one: the header did,category,note.
 Json table_json(const GivenTable* given) {
-  Json json = {{"name", given ? given->file_name : "overrides.csv"}, {"given", given != nullptr}};
-  if (!given) {
-    json["columns"] = {"did", "category", "note"};
-    json["lines"] = Json::array({{{"text", "did,category,note"}}});
-    return json;
-  }
+  const OverrideTable empty = OverrideTable::empty();
+  const OverrideTable& table = given ? given->table : empty;
   Json columns = Json::array();
-  for (OverrideColumn column : given->table.columns()) {
+  for (OverrideColumn column : table.columns()) {
     columns.push_back(column == OverrideColumn::Did ? "did" : column == OverrideColumn::Category ? "category" : "note");
   }
   Json lines = Json::array();
-  for (const OverrideTableLine& line : given->table.lines()) {
-    Json json_line = {{"text", line.text}};
+  for (const OverrideTableLine& line : table.lines()) {
+    Json json = {{"text", line.text}, {"ending", line.ending}};
     if (line.entry) {
-      const CategoryOverride& entry = given->table.entries()[*line.entry];
-      json_line["did"] = hex_id(entry.did);
-      json_line["category"] = entry.category;
-      json_line["note"] = entry.note;
+      const CategoryOverride& entry = table.entries()[*line.entry];
+      json["did"] = hex_id(entry.did);
+      json["category"] = entry.category;
+      json["note"] = entry.note;
     }
-    lines.push_back(std::move(json_line));
+    lines.push_back(std::move(json));
   }
-  json["columns"] = std::move(columns);
-  json["lines"] = std::move(lines);
-  return json;
+  return {{"name", given ? given->file_name : "overrides.csv"},
+          {"given", given != nullptr},
+          {"columns", std::move(columns)},
+          {"ending", table.line_ending()},
+          {"lines", std::move(lines)}};
 }
 
 }  // namespace
@@ -197,12 +187,17 @@ Json table_json(const GivenTable* given) {
 std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::string& archive_name, const GivenTable* given) {
   Json categories = Json::array();
   for (SurfaceCategory category : kHeuristicCategories) categories.push_back(category_name(category));
+  // Every name the library prints, for the letter-case check of a typed name.
+  Json names = Json::array();
+  for (int c = 0; c <= static_cast<int>(SurfaceCategory::Generic); ++c) {
+    names.push_back(category_name(static_cast<SurfaceCategory>(c)));
+  }
   Json data = {{"archive", archive_name},
                {"thumbs", kThumbnailDirectory},
-               {"uses", !rows.empty() && rows.front().use.has_value()},
                {"categories", std::move(categories)},
+               {"names", std::move(names)},
                {"table", table_json(given)},
-               {"sections", sections_json(rows, overrides_of(given))}};
+               {"sections", sections_json(rows, given ? &given->table : nullptr)}};
   data["key"] = fingerprint(dump(data));
   return fill_template(kContactSheetTemplate, {{"title", fmt::format("Surfaces of {}", escape_html(archive_name))},
                                                {"style", std::string(kContactSheetStyle)},

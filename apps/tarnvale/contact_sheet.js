@@ -38,12 +38,14 @@
 
   const overrides = {};
   for (const line of data.table.lines) if (line.did) overrides[line.did] = line.category;
+  const heuristics = {};
+  for (const section of data.sections) for (const row of section.cards) if (row.category) heuristics[row.did] = row.category;
   const cardsByDid = new Map();
   const fitsSurvey = (did, edit) => cardsByDid.has(did) &&
-      (edit.clear === true || (typeof edit.category === 'string' && !sheet.table.categoryProblem(edit.category, [])));
+      (edit.clear === true || (typeof edit.category === 'string' && !sheet.table.categoryProblem(edit.category, data.names)));
   let storage = null;
   try { storage = globalThis.localStorage ?? null; } catch { /* storage switched off */ }
-  const edits = new sheet.EditStore(storage, data.key, overrides, fitsSurvey);
+  const edits = new sheet.EditStore(storage, data.key, overrides, heuristics, fitsSurvey);
   sheet.edits = edits;
 
   // The category a card ends with once its pending edit is written.
