@@ -15,6 +15,7 @@ struct ShowOptions {
   std::string did;  // hexadecimal, read like surface-dump's --did
   std::filesystem::path portal_dat;
   std::optional<std::filesystem::path> png;
+  std::optional<std::filesystem::path> overrides;
 };
 
 // `tarnvale show`: one surface as the survey's row for it, pretty-printed
