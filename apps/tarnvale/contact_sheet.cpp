@@ -86,29 +86,21 @@ std::string fill_template(std::string_view page, const std::map<std::string_view
   return out;
 }
 
-struct Card {
-  const SurveyRow* row;
-  std::string heuristic;    // empty for a failed surface
-  std::string override_to;  // empty when the table has none
-  std::string final_category() const { return override_to.empty() ? heuristic : override_to; }
-};
-
 // Suggestions first, then the most used, then by identifier.
-bool card_order(const Card& a, const Card& b) {
-  const auto suggested = [](const Card& c) { return c.row->facts && c.row->facts->assessment.suggestion.category; };
+bool card_order(const SurveyRow* a, const SurveyRow* b) {
+  const auto suggested = [](const SurveyRow* r) { return r->facts && r->facts->assessment.suggestion.category; };
   if (suggested(a) != suggested(b)) return suggested(a);
-  const std::uint64_t ua = a.row->use ? a.row->use->refs : 0, ub = b.row->use ? b.row->use->refs : 0;
+  const std::uint64_t ua = a->use ? a->use->refs : 0, ub = b->use ? b->use->refs : 0;
   if (ua != ub) return ua > ub;
-  return a.row->did < b.row->did;
+  return a->did < b->did;
 }
 
-Json card_json(const Card& card) {
-  const SurveyRow& row = *card.row;
+Json card_json(const SurveyRow& row) {
   Json json = {{"did", hex_id(row.did)}};
-  if (!card.heuristic.empty()) json["category"] = card.heuristic;
-  if (!card.override_to.empty()) json["override"] = card.override_to;
+  if (row.override_category) json["override"] = *row.override_category;
   if (row.facts) {
     const SurfaceFacts& f = *row.facts;
+    json["category"] = category_name(f.assessment.category);
     if (const auto named = f.assessment.suggestion.category) {
       json["suggested"] = category_name(*named);
       json["suggestion"] = f.assessment.suggestion.text;
@@ -129,13 +121,9 @@ Json card_json(const Card& card) {
 
 // Sections by final category: the heuristic's ten in their order, then the
 // table's other classes by name, then the failed surfaces no override names.
-Json sections_json(std::span<const SurveyRow> rows, const OverrideTable* table) {
-  std::map<std::string, std::vector<Card>> by_final;
-  for (const SurveyRow& row : rows) {
-    Card card{&row, row.facts ? std::string(category_name(row.facts->assessment.category)) : "", ""};
-    if (const CategoryOverride* found = table ? table->find(row.did) : nullptr) card.override_to = found->category;
-    by_final[card.final_category()].push_back(card);
-  }
+Json sections_json(std::span<const SurveyRow> rows) {
+  std::map<std::string, std::vector<const SurveyRow*>> by_final;
+  for (const SurveyRow& row : rows) by_final[final_category(row)].push_back(&row);
   std::vector<std::string> order;
   for (SurfaceCategory category : kHeuristicCategories) order.emplace_back(category_name(category));
   for (const auto& [name, cards] : by_final) {
@@ -148,7 +136,7 @@ Json sections_json(std::span<const SurveyRow> rows, const OverrideTable* table) 
     if (found == by_final.end()) continue;
     std::ranges::sort(found->second, card_order);
     Json cards = Json::array();
-    for (const Card& card : found->second) cards.push_back(card_json(card));
+    for (const SurveyRow* row : found->second) cards.push_back(card_json(*row));
     sections.push_back({{"name", name.empty() ? "Failed" : name}, {"failed", name.empty()}, {"cards", std::move(cards)}});
   }
   return sections;
@@ -197,7 +185,7 @@ std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::strin
                {"categories", std::move(categories)},
                {"names", std::move(names)},
                {"table", table_json(given)},
-               {"sections", sections_json(rows, given ? &given->table : nullptr)}};
+               {"sections", sections_json(rows)}};
   data["key"] = fingerprint(dump(data));
   return fill_template(kContactSheetTemplate, {{"title", fmt::format("Surfaces of {}", escape_html(archive_name))},
                                                {"style", std::string(kContactSheetStyle)},

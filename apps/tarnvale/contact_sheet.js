@@ -39,9 +39,14 @@
   const overrides = {};
   for (const line of data.table.lines) if (line.did) overrides[line.did] = line.category;
   const heuristics = {};
-  for (const section of data.sections) for (const row of section.cards) if (row.category) heuristics[row.did] = row.category;
-  const cardsByDid = new Map();
-  const fitsSurvey = (did, edit) => cardsByDid.has(did) &&
+  const surveyed = new Set();
+  for (const section of data.sections) {
+    for (const row of section.cards) {
+      surveyed.add(row.did);
+      if (row.category) heuristics[row.did] = row.category;
+    }
+  }
+  const fitsSurvey = (did, edit) => surveyed.has(did) &&
       (edit.clear === true || (typeof edit.category === 'string' && !sheet.table.categoryProblem(edit.category, data.names)));
   let storage = null;
   try { storage = globalThis.localStorage ?? null; } catch { /* storage switched off */ }
@@ -121,6 +126,7 @@
 
   const sections = [];
   const cards = [];
+  const cardsByDid = new Map();
   sheet.cards = cards;
   data.sections.forEach((section, index) => {
     const element = document.createElement('section');
@@ -236,6 +242,7 @@
     shownCards = sections.flatMap(section => section.shown);
     layout();
     draw();
+    drawSoon();  // again once the browser has fitted the scroll position to the new height
     status.dataset.shown = shownCards.length;
     report();
     document.dispatchEvent(new CustomEvent('sheet:filter', { detail: { shown: shownCards.length } }));
@@ -307,7 +314,7 @@
     if (!card.shown) {
       filter.value = '';
       stateFilter.value = '';
-      writeAddress();
+      toAddress();
       applyFilter();
     }
     const previous = currentCard;
@@ -338,14 +345,8 @@
   });
 
   // The filter lives in the address too (index.html#q=Stone&state=edited),
-  // so a narrowed sheet can be bookmarked or handed on. Writing the address
-  // costs as much as filtering, so it waits for a pause in the typing.
-  let addressTimer = 0;
+  // so a narrowed sheet can be bookmarked or handed on, and a reload keeps it.
   function toAddress() {
-    clearTimeout(addressTimer);
-    addressTimer = setTimeout(writeAddress, 300);
-  }
-  function writeAddress() {
     const params = new URLSearchParams();
     if (filter.value) params.set('q', filter.value);
     if (stateFilter.value) params.set('state', stateFilter.value);

@@ -176,9 +176,11 @@
 
   const typing = target => target.matches('input, select, textarea');
   document.addEventListener('keydown', event => {
-    // Escape leaves a text box for the selected card, or for the first card
-    // the filter shows when that one is hidden.
+    // Escape leaves a text box (keeping its text: a search box would clear
+    // itself) for the selected card, or for the first card the filter shows
+    // when that one is hidden.
     if (event.key === 'Escape' && typing(event.target)) {
+      event.preventDefault();
       event.target.blur();
       if (sheet.current()?.shown) backToCard();
       else step(1);

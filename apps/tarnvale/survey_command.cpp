@@ -100,7 +100,10 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   (void)TRY(write(options.out / kOverridesDraftFile, overrides_draft(table ? *table : OverrideTable::empty(), rows)));
   if (thumbnails) {
     written.push_back(thumbnail_dir);
-    (void)TRY(write(options.out / "index.html", contact_sheet_html(rows, options.portal_dat.filename().string())));
+    const std::optional<GivenTable> given =
+        table ? std::optional<GivenTable>({*table, options.overrides->filename().string()}) : std::nullopt;
+    (void)TRY(write(options.out / "index.html",
+                    contact_sheet_html(rows, options.portal_dat.filename().string(), given ? &*given : nullptr)));
   }
 
   for (const auto& path : written) fmt::print(out, "{}\n", path.string());
