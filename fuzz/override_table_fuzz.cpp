@@ -11,19 +11,10 @@
 
 namespace {
 
-std::string_view column_name(tarnvale::OverrideColumn column) {
-  switch (column) {
-    case tarnvale::OverrideColumn::Did: return "did";
-    case tarnvale::OverrideColumn::Category: return "category";
-    case tarnvale::OverrideColumn::Note: return "note";
-  }
-  return "";
-}
-
 // The table's overrides written anew under a header of its columns.
 std::string rewritten(const tarnvale::OverrideTable& table) {
   std::string text;
-  for (auto column : table.columns()) text += std::string(text.empty() ? "" : ",") + std::string(column_name(column));
+  for (auto column : table.columns()) text += std::string(text.empty() ? "" : ",") + std::string(tarnvale::column_name(column));
   text += table.line_ending();
   for (const auto& entry : table.entries()) text += table.format_record(entry);
   return text;

@@ -87,38 +87,21 @@ std::string fill_template(std::string_view page, const std::map<std::string_view
   return out;
 }
 
-// The overriding category of each surface the table names.
-std::map<std::uint32_t, std::string> overrides_of(const GivenTable* given) {
-  std::map<std::uint32_t, std::string> overrides;
-  if (given) {
-    for (const CategoryOverride& entry : given->table.entries()) overrides[entry.did] = entry.category;
-  }
-  return overrides;
-}
-
-struct Card {
-  const SurveyRow* row;
-  std::string heuristic;    // empty for a failed surface
-  std::string override_to;  // empty when the table has none
-  std::string final_category() const { return override_to.empty() ? heuristic : override_to; }
-};
-
 // Suggestions first, then the most used, then by identifier.
-bool card_order(const Card& a, const Card& b) {
-  const auto suggested = [](const Card& c) { return c.row->facts && c.row->facts->assessment.suggestion.category; };
+bool card_order(const SurveyRow* a, const SurveyRow* b) {
+  const auto suggested = [](const SurveyRow* r) { return r->facts && r->facts->assessment.suggestion.category; };
   if (suggested(a) != suggested(b)) return suggested(a);
-  const std::uint64_t ua = a.row->use ? a.row->use->refs : 0, ub = b.row->use ? b.row->use->refs : 0;
+  const std::uint64_t ua = a->use ? a->use->refs : 0, ub = b->use ? b->use->refs : 0;
   if (ua != ub) return ua > ub;
-  return a.row->did < b.row->did;
+  return a->did < b->did;
 }
 
-Json card_json(const Card& card) {
-  const SurveyRow& row = *card.row;
+Json card_json(const SurveyRow& row) {
   Json json = {{"did", hex_id(row.did)}};
-  if (!card.heuristic.empty()) json["category"] = card.heuristic;
-  if (!card.override_to.empty()) json["override"] = card.override_to;
+  if (row.override_category) json["override"] = *row.override_category;
   if (row.facts) {
     const SurfaceFacts& f = *row.facts;
+    json["category"] = category_name(f.assessment.category);
     if (const auto named = f.assessment.suggestion.category) {
       json["suggested"] = category_name(*named);
       json["suggestion"] = f.assessment.suggestion.text;
@@ -140,13 +123,9 @@ Json card_json(const Card& card) {
 
 // Sections by final category: the heuristic's ten in their order, then the
 // table's other classes by name, then the failed surfaces no override names.
-Json sections_json(std::span<const SurveyRow> rows, const std::map<std::uint32_t, std::string>& overrides) {
-  std::map<std::string, std::vector<Card>> by_final;
-  for (const SurveyRow& row : rows) {
-    Card card{&row, row.facts ? std::string(category_name(row.facts->assessment.category)) : "", ""};
-    if (const auto found = overrides.find(row.did); found != overrides.end()) card.override_to = found->second;
-    by_final[card.final_category()].push_back(card);
-  }
+Json sections_json(std::span<const SurveyRow> rows) {
+  std::map<std::string, std::vector<const SurveyRow*>> by_final;
+  for (const SurveyRow& row : rows) by_final[final_category(row)].push_back(&row);
   std::vector<std::string> order;
   for (SurfaceCategory category : kHeuristicCategories) order.emplace_back(category_name(category));
   for (const auto& [name, cards] : by_final) {
@@ -159,39 +138,38 @@ Json sections_json(std::span<const SurveyRow> rows, const std::map<std::uint32_t
     if (found == by_final.end()) continue;
     std::ranges::sort(found->second, card_order);
     Json cards = Json::array();
-    for (const Card& card : found->second) cards.push_back(card_json(card));
+    for (const SurveyRow* row : found->second) cards.push_back(card_json(*row));
     sections.push_back({{"name", name.empty() ? "Failed" : name}, {"failed", name.empty()}, {"cards", std::move(cards)}});
   }
   return sections;
 }
 
-// The given table as the page rebuilds it: its column order and every line,
-// the overrides with their fields; without a table, the header a new one gets.
+// The table as the page rebuilds it: its column order, its line ending and
+// every line with its own, the overrides with their fields. Without a given
+// table, a new one: the header did,category,note.
 Json table_json(const GivenTable* given) {
-  Json json = {{"name", given ? given->file_name : "overrides.csv"}, {"given", given != nullptr}};
-  if (!given) {
-    json["columns"] = {"did", "category", "note"};
-    json["lines"] = Json::array({{{"text", "did,category,note"}}});
-    return json;
-  }
+  const OverrideTable empty = OverrideTable::empty();
+  const OverrideTable& table = given ? given->table : empty;
   Json columns = Json::array();
-  for (OverrideColumn column : given->table.columns()) {
+  for (OverrideColumn column : table.columns()) {
     columns.push_back(column == OverrideColumn::Did ? "did" : column == OverrideColumn::Category ? "category" : "note");
   }
   Json lines = Json::array();
-  for (const OverrideTableLine& line : given->table.lines()) {
-    Json json_line = {{"text", line.text}};
+  for (const OverrideTableLine& line : table.lines()) {
+    Json json = {{"text", line.text}, {"ending", line.ending}};
     if (line.entry) {
-      const CategoryOverride& entry = given->table.entries()[*line.entry];
-      json_line["did"] = hex_id(entry.did);
-      json_line["category"] = entry.category;
-      json_line["note"] = entry.note;
+      const CategoryOverride& entry = table.entries()[*line.entry];
+      json["did"] = hex_id(entry.did);
+      json["category"] = entry.category;
+      json["note"] = entry.note;
     }
-    lines.push_back(std::move(json_line));
+    lines.push_back(std::move(json));
   }
-  json["columns"] = std::move(columns);
-  json["lines"] = std::move(lines);
-  return json;
+  return {{"name", given ? given->file_name : "overrides.csv"},
+          {"given", given != nullptr},
+          {"columns", std::move(columns)},
+          {"ending", table.line_ending()},
+          {"lines", std::move(lines)}};
 }
 
 }  // namespace
@@ -199,13 +177,18 @@ Json table_json(const GivenTable* given) {
 std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::string& archive_name, const GivenTable* given) {
   Json categories = Json::array();
   for (SurfaceCategory category : kHeuristicCategories) categories.push_back(category_name(category));
+  // Every name the library prints, for the letter-case check of a typed name.
+  Json names = Json::array();
+  for (int c = 0; c <= static_cast<int>(SurfaceCategory::Generic); ++c) {
+    names.push_back(category_name(static_cast<SurfaceCategory>(c)));
+  }
   Json data = {{"archive", archive_name},
                {"thumbs", kThumbnailDirectory},
-               {"uses", !rows.empty() && rows.front().use.has_value()},
                {"categories", std::move(categories)},
+               {"names", std::move(names)},
                {"statistics", statistic_columns()},
                {"table", table_json(given)},
-               {"sections", sections_json(rows, overrides_of(given))}};
+               {"sections", sections_json(rows)}};
   data["key"] = fingerprint(dump(data));
   return fill_template(kContactSheetTemplate, {{"title", fmt::format("Surfaces of {}", escape_html(archive_name))},
                                                {"style", std::string(kContactSheetStyle)},

@@ -38,12 +38,19 @@
 
   const overrides = {};
   for (const line of data.table.lines) if (line.did) overrides[line.did] = line.category;
-  const cardsByDid = new Map();
-  const fitsSurvey = (did, edit) => cardsByDid.has(did) &&
-      (edit.clear === true || (typeof edit.category === 'string' && !sheet.table.categoryProblem(edit.category, [])));
+  const heuristics = {};
+  const surveyed = new Set();
+  for (const section of data.sections) {
+    for (const row of section.cards) {
+      surveyed.add(row.did);
+      if (row.category) heuristics[row.did] = row.category;
+    }
+  }
+  const fitsSurvey = (did, edit) => surveyed.has(did) &&
+      (edit.clear === true || (typeof edit.category === 'string' && !sheet.table.categoryProblem(edit.category, data.names)));
   let storage = null;
   try { storage = globalThis.localStorage ?? null; } catch { /* storage switched off */ }
-  const edits = new sheet.EditStore(storage, data.key, overrides, fitsSurvey);
+  const edits = new sheet.EditStore(storage, data.key, overrides, heuristics, fitsSurvey);
   sheet.edits = edits;
 
   // The category a card ends with once its pending edit is written.
@@ -119,6 +126,7 @@
 
   const sections = [];
   const cards = [];
+  const cardsByDid = new Map();
   sheet.cards = cards;
   data.sections.forEach((section, index) => {
     const element = document.createElement('section');
@@ -234,6 +242,7 @@
     shownCards = sections.flatMap(section => section.shown);
     layout();
     draw();
+    drawSoon();  // again once the browser has fitted the scroll position to the new height
     status.dataset.shown = shownCards.length;
     report();
     document.dispatchEvent(new CustomEvent('sheet:filter', { detail: { shown: shownCards.length } }));
@@ -305,7 +314,7 @@
     if (!card.shown) {
       filter.value = '';
       stateFilter.value = '';
-      writeAddress();
+      toAddress();
       applyFilter();
     }
     const previous = currentCard;
@@ -336,14 +345,8 @@
   });
 
   // The filter lives in the address too (index.html#q=Stone&state=edited),
-  // so a narrowed sheet can be bookmarked or handed on. Writing the address
-  // costs as much as filtering, so it waits for a pause in the typing.
-  let addressTimer = 0;
+  // so a narrowed sheet can be bookmarked or handed on, and a reload keeps it.
   function toAddress() {
-    clearTimeout(addressTimer);
-    addressTimer = setTimeout(writeAddress, 300);
-  }
-  function writeAddress() {
     const params = new URLSearchParams();
     if (filter.value) params.set('q', filter.value);
     if (stateFilter.value) params.set('state', stateFilter.value);

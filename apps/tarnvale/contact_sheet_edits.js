@@ -11,11 +11,13 @@
     //   none; then edits last as long as the page.
     // key: the survey's key.
     // overrides: {did: category} of the given table.
+    // heuristics: {did: category} the classifier gives (none for a failed surface).
     // accepts(did, edit): whether a stored edit still fits the survey.
-    constructor(storage, key, overrides, accepts) {
+    constructor(storage, key, overrides, heuristics, accepts) {
       this.storage = storage;
       this.key = `tarnvale.review.${key}`;
       this.overrides = overrides;
+      this.heuristics = heuristics;
       this.edits = {};
       this.kept = storage !== null;
       for (const [did, edit] of Object.entries(this.read())) {
@@ -36,8 +38,10 @@
     get(did) { return this.edits[did]; }
     all() { return this.edits; }
 
-    // Picks a category; one equal to the table's override is no edit at all.
+    // Picks a category. The heuristic's own needs no override (one would do
+    // nothing), so picking it clears the override; the table's is no edit.
     set(did, category) {
+      if (this.heuristics[did] === category) return this.clear(did);
       if (this.overrides[did] === category) delete this.edits[did];
       else this.edits[did] = { category };
       this.save();

@@ -27,7 +27,7 @@
 
   // Names the typed one is compared with: every category the page knows of.
   function knownNames() {
-    const names = new Set(offered);
+    const names = new Set([...data.names, ...offered]);
     for (const edit of Object.values(edits.all())) if (edit.category) names.add(edit.category);
     return [...names];
   }
@@ -176,9 +176,13 @@
 
   const typing = target => target.matches('input, select, textarea');
   document.addEventListener('keydown', event => {
+    // Escape leaves a text box (keeping its text: a search box would clear
+    // itself) for the selected card, or for the first card the filter shows
+    // when that one is hidden.
     if (event.key === 'Escape' && typing(event.target)) {
+      event.preventDefault();
       event.target.blur();
-      if (sheet.current()) backToCard();
+      if (sheet.current()?.shown) backToCard();
       else step(1);
       return;
     }

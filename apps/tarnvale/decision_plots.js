@@ -69,14 +69,16 @@
   ];
 
   // The page's part: a block above the cards, which the sheet places below it.
-  // Open unless the reader closed it last time (kept in the browser's storage).
+  // Closed at first, so that the cards keep the first screen; open once the
+  // reader has opened it (kept in the browser's storage).
   const kOpenKey = 'tarnvale.plots.open';
   let storage = null;
   try { storage = globalThis.localStorage ?? null; } catch { /* storage switched off */ }
   const block = document.createElement('details');
   block.id = 'decision-space';
-  block.open = storage?.getItem(kOpenKey) !== 'false';
-  block.innerHTML = '<summary>The classifier\'s decision space</summary><div class="plots">' +
+  block.open = storage?.getItem(kOpenKey) === 'true';
+  block.innerHTML = `<summary>The classifier's decision space <span class="count">${decoded.length} surfaces</span></summary>` +
+      '<div class="plots">' +
       plots.map((plot, i) => `<figure class="plot"><figcaption>${plot.title}</figcaption>` +
                              `<canvas data-plot="${i}" data-dots="${decoded.length}"></canvas></figure>`).join('') +
       '</div><div class="plot-legend"></div><div class="plot-marker" hidden></div><div class="plot-tip" role="status" hidden></div>';

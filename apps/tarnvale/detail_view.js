@@ -28,7 +28,9 @@
   document.body.append(panel);
 
   // world.js: 'absent' without use counts, then 'loading', 'loaded' or 'failed'.
-  let worldState = data.uses ? 'loading' : 'absent';
+  // A survey with use counts gives every card its refs.
+  const withUses = sheet.cards.some(card => card.row.refs !== undefined);
+  let worldState = withUses ? 'loading' : 'absent';
   function loadWorld() {
     if (worldState !== 'loading' || document.getElementById('world-data')) return;
     const script = document.createElement('script');

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ls_command.hpp"
+#include "overrides_command.hpp"
 #include "run_error.hpp"
 #include "show_command.hpp"
 #include "survey_command.hpp"
@@ -21,10 +22,12 @@ int main(int argc, char** argv) {
   ShowOptions show;
   UsesOptions uses;
   LsOptions ls;
+  OverridesCheckOptions overrides_check;
   CLI::App* survey_command = add_survey_command(app, survey);
   CLI::App* show_command = add_show_command(app, show);
   CLI::App* uses_command = add_uses_command(app, uses);
   CLI::App* ls_command = add_ls_command(app, ls);
+  CLI::App* overrides_check_command = add_overrides_command(app, overrides_check);
 
   try {
     app.parse(argc, argv);
@@ -37,10 +40,17 @@ int main(int argc, char** argv) {
   if (show_command->parsed()) result = run_show(show, std::cout, std::cerr);
   if (uses_command->parsed()) result = run_uses(uses, std::cout, std::cerr);
   if (ls_command->parsed()) result = run_ls(ls, std::cout, std::cerr);
+  // A check that runs to its end fails by its findings, which it has printed.
+  bool findings_pass = true;
+  if (overrides_check_command->parsed()) {
+    const auto checked = run_overrides_check(overrides_check, std::cout, std::cerr);
+    if (checked) findings_pass = *checked;
+    else result = std::unexpected(checked.error());
+  }
   std::cout.flush();
   if (!result) {
     std::cerr << tarnvale::tools::render_run_error(result.error());
     return 1;
   }
-  return 0;
+  return findings_pass ? 0 : 1;
 }

@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "apply_overrides.hpp"
 #include "load_archive.hpp"
+#include "overrides_option.hpp"
 #include "parse_hex.hpp"
 #include "png_encode.hpp"
 #include "shared_options.hpp"
@@ -25,6 +27,7 @@ CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
   command->add_option("--did", options.did, "Surface DID (hex). Required")->type_name("DID")->required();
   add_portal_dat_option(*command, options.portal_dat);
   command->add_option("--png", options.png, "Write the full-size decoded image here as an RGBA PNG")->type_name("PATH");
+  add_overrides_option(*command, options.overrides);
   CLI::Option* cell = command->add_option(
       "--cell-dat", options.cell_dat,
       "Also count the polygon references over all landblocks of this cell DAT: adds refs and landblocks to the row");
@@ -58,18 +61,22 @@ SurfaceUse use_of(const WorldCounts& counts) {
 
 RunResult<void> run_show(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   const std::uint32_t did = TRY(tools::parse_hex(options.did));
+  std::optional<OverrideTable> table;
+  if (options.overrides) table = TRY(load_overrides(*options.overrides, err));
   const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
   std::optional<DatDatabase> cell;
   if (options.cell_dat) cell = TRY(tools::load_archive("cell dat", *options.cell_dat, err));
   const DecodedSurface decoded = TRY(decode_surface(portal, did));
 
   SurveyRow row = survey_row(did, decoded);
+  if (table) apply_overrides(std::span(&row, 1), *table);
   std::optional<WorldCounts> counts;
   if (cell) {
     counts = count_surface(portal, *cell, did, options.jobs, err);
     row.use = use_of(*counts);
   }
-  fmt::print(out, "{}\n", json_object(row, cell.has_value()).dump(2, ' ', false, Json::error_handler_t::replace));
+  const Json object = json_object(row, {.use = cell.has_value(), .overrides = table.has_value()});
+  fmt::print(out, "{}\n", object.dump(2, ' ', false, Json::error_handler_t::replace));
   out.flush();
 
   if (options.png) {

@@ -15,6 +15,7 @@ struct ShowOptions {
   std::string did;  // hexadecimal, read like surface-dump's --did
   std::filesystem::path portal_dat;
   std::optional<std::filesystem::path> png;
+  std::optional<std::filesystem::path> overrides;
   std::optional<std::filesystem::path> cell_dat;  // with it, the surface's use across the world
   std::optional<std::filesystem::path> map;       // needs cell_dat
   unsigned jobs = 1;

@@ -7,9 +7,12 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "apply_overrides.hpp"
 #include "contact_sheet.hpp"
 #include "load_archive.hpp"
 #include "output_file.hpp"
+#include "overrides_draft.hpp"
+#include "overrides_option.hpp"
 #include "parallel_for.hpp"
 #include "shared_options.hpp"
 #include "surface_totals.hpp"
@@ -36,6 +39,7 @@ CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options) {
                       "refs and landblocks columns and orders the contact sheet by use")
       ->type_name("CELL_DAT");
   add_out_option(*command, options.out, "survey");
+  add_overrides_option(*command, options.overrides);
   add_jobs_option(*command, options.jobs, "Surfaces decoded at once");
   command->add_flag("--no-thumbnails", options.no_thumbnails, "Write only the table: no thumbnails, no contact sheet");
   return command;
@@ -58,6 +62,8 @@ void attach_uses(std::vector<SurveyRow>& rows, std::span<const SurfaceTotal> tot
 
 RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
+  std::optional<OverrideTable> table;
+  if (options.overrides) table = TRY(load_overrides(*options.overrides, err));
   const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
   std::optional<DatDatabase> cell;
   if (options.cell_dat) cell = TRY(tools::load_archive("cell dat", *options.cell_dat, err));
@@ -80,7 +86,9 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
     totals = surface_totals(world->landblocks);
     attach_uses(rows, totals);
   }
-  const bool with_use = world.has_value();
+  std::optional<OverrideTally> tally;
+  if (table) tally = apply_overrides(rows, *table);
+  const SurveyColumns columns{.use = world.has_value(), .overrides = table.has_value()};
 
   std::vector<std::filesystem::path> written;
   auto write = [&](const std::filesystem::path& path, const std::string& text) -> RunResult<void> {
@@ -88,13 +96,17 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
     written.push_back(path);
     return {};
   };
-  (void)TRY(write(options.out / "surfaces.csv", survey_csv(rows, with_use)));
-  (void)TRY(write(options.out / "surfaces.jsonl", survey_jsonl(rows, with_use)));
+  (void)TRY(write(options.out / "surfaces.csv", survey_csv(rows, columns)));
+  (void)TRY(write(options.out / "surfaces.jsonl", survey_jsonl(rows, columns)));
+  (void)TRY(write(options.out / kOverridesDraftFile, overrides_draft(table ? *table : OverrideTable::empty(), rows)));
   if (thumbnails) {
     written.push_back(thumbnail_dir);
     // The page's data before the page, which loads it.
     if (world) (void)TRY(write(options.out / kWorldPageScript, world_page_script(held_landblocks(*cell), world->landblocks)));
-    (void)TRY(write(options.out / "index.html", contact_sheet_html(rows, options.portal_dat.filename().string())));
+    const std::optional<GivenTable> given =
+        table ? std::optional<GivenTable>({*table, options.overrides->filename().string()}) : std::nullopt;
+    (void)TRY(write(options.out / "index.html",
+                    contact_sheet_html(rows, options.portal_dat.filename().string(), given ? &*given : nullptr)));
   }
 
   for (const auto& path : written) fmt::print(out, "{}\n", path.string());
@@ -102,6 +114,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   fmt::print(err, "{}", survey_summary(rows, seconds));
   if (world) fmt::print(err, "{}", survey_use_line(*world, totals));
+  if (tally) fmt::print(err, "{}", survey_override_line(*tally));
   return {};
 }
 

@@ -13,14 +13,17 @@ namespace tarnvale::workbench {
 struct SurveyOptions {
   std::filesystem::path portal_dat;
   std::optional<std::filesystem::path> cell_dat;  // with it, the world's use counts join the table
+  std::optional<std::filesystem::path> overrides;  // with it, each surface's override and final category
   std::filesystem::path out;
   unsigned jobs = 1;
   bool no_thumbnails = false;
 };
 
 // `tarnvale survey`: every Surface of an archive in one run, written as a
-// table (surfaces.csv, surfaces.jsonl), thumbnails and a contact sheet;
-// with a cell archive, each surface's use across the world as well.
+// table (surfaces.csv, surfaces.jsonl), thumbnails, a contact sheet and a
+// draft of the override table (overrides.draft.csv); with a cell archive,
+// each surface's use across the world as well; with an override table, the
+// category each surface finally gets.
 CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options);
 
 // Paths written go to out, progress and the summary to err.

@@ -36,8 +36,13 @@ struct SurveyRow {
   std::optional<SurfaceFacts> facts;
   std::string error;
   std::optional<SurfaceUse> use;  // only when the survey counted the world's uses
+  std::optional<std::string> override_category;  // the override table's category for the surface, if any
 };
 
 SurveyRow survey_row(std::uint32_t did, const SurfaceDecodeResult& decoded);
+
+// The category a renderer ends up with: the override when there is one,
+// else the heuristic's; empty only for a row that failed and has no override.
+std::string final_category(const SurveyRow& row);
 
 }  // namespace tarnvale::workbench

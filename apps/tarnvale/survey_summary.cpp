@@ -38,4 +38,10 @@ std::string survey_summary(std::span<const SurveyRow> rows, double seconds) {
                      rows.size(), seconds, failed, counts_text(categories), suggested, counts_text(suggestions));
 }
 
+std::string survey_override_line(const OverrideTally& tally) {
+  return fmt::format("Overrides:   {} applied, {} agree with the heuristic, {} not Surfaces of the archive{}\n",
+                     tally.applied, tally.agreeing, tally.not_surfaces,
+                     tally.not_surfaces > 0 ? " (tarnvale overrides check lists them)" : "");
+}
+
 }  // namespace tarnvale::workbench

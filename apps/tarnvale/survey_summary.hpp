@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "apply_overrides.hpp"
 #include "survey_row.hpp"
 
 namespace tarnvale::workbench {
@@ -11,5 +12,9 @@ namespace tarnvale::workbench {
 // failures, the count per category, the suggestions by the category they
 // name, and the elapsed time.
 std::string survey_summary(std::span<const SurveyRow> rows, double seconds);
+
+// The line an override table adds: overrides applied, how many of them agree
+// with the heuristic, and how many name no Surface of the archive.
+std::string survey_override_line(const OverrideTally& tally);
 
 }  // namespace tarnvale::workbench

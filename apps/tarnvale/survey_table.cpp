@@ -34,20 +34,21 @@ std::vector<float> statistics(const SurfaceStats& s) {
 }
 
 std::vector<std::string> statistic_columns() {
-  const std::vector<std::string> columns = survey_columns(false);
+  const std::vector<std::string> columns = survey_columns({});
   return {columns.begin() + kFirstStatisticColumn, columns.begin() + kFirstStatisticColumn + 10};
 }
 
-std::vector<std::string> survey_columns(bool with_use) {
+std::vector<std::string> survey_columns(SurveyColumns extra) {
   std::vector<std::string> columns = {
       "did",    "category", "suggested", "suggestion", "solid",     "width",     "height",
       "format", "texture",  "surface_type", "mean_r",  "mean_g",    "mean_b",    "std_r",
       "std_g",  "std_b",    "luminance", "luminance_variance", "dominant_hue", "saturation", "error"};
-  if (with_use) columns.insert(columns.end(), {"refs", "landblocks"});
+  if (extra.use) columns.insert(columns.end(), {"refs", "landblocks"});
+  if (extra.overrides) columns.insert(columns.end(), {"override", "final"});
   return columns;
 }
 
-std::vector<std::string> csv_cells(const SurveyRow& row, bool with_use) {
+std::vector<std::string> csv_cells(const SurveyRow& row, SurveyColumns extra) {
   std::vector<std::string> cells = {hex_id(row.did)};
   if (row.facts) {
     const Texts t = texts_of(*row.facts);
@@ -59,17 +60,18 @@ std::vector<std::string> csv_cells(const SurveyRow& row, bool with_use) {
     cells.resize(20);
   }
   cells.push_back(row.error);
-  if (with_use) {
+  if (extra.use) {
     const SurfaceUse use = row.use.value_or(SurfaceUse{});
     cells.insert(cells.end(), {fmt::format("{}", use.refs), fmt::format("{}", use.landblocks)});
   }
+  if (extra.overrides) cells.insert(cells.end(), {row.override_category.value_or(""), final_category(row)});
   return cells;
 }
 
-Json json_object(const SurveyRow& row, bool with_use) {
+Json json_object(const SurveyRow& row, SurveyColumns extra) {
   Json o = Json::object();
   o["did"] = hex_id(row.did);
-  const std::vector<std::string> columns = survey_columns(false);
+  const std::vector<std::string> columns = survey_columns({});
   if (row.facts) {
     const Texts t = texts_of(*row.facts);
     o["category"] = t.category;
@@ -87,10 +89,14 @@ Json json_object(const SurveyRow& row, bool with_use) {
     for (std::size_t i = 1; i < 20; ++i) o[columns[i]] = nullptr;
   }
   o["error"] = text_or_null(row.error);
-  if (with_use) {
+  if (extra.use) {
     const SurfaceUse use = row.use.value_or(SurfaceUse{});
     o["refs"] = use.refs;
     o["landblocks"] = use.landblocks;
+  }
+  if (extra.overrides) {
+    o["override"] = text_or_null(row.override_category.value_or(""));
+    o["final"] = text_or_null(final_category(row));
   }
   if (row.facts) {
     const SurfaceStats& s = row.facts->assessment.stats;
@@ -103,18 +109,18 @@ Json json_object(const SurveyRow& row, bool with_use) {
   return o;
 }
 
-std::string survey_csv(std::span<const SurveyRow> rows, bool with_use) {
-  std::string text = csv_line(survey_columns(with_use));
-  for (const SurveyRow& row : rows) text += csv_line(csv_cells(row, with_use));
+std::string survey_csv(std::span<const SurveyRow> rows, SurveyColumns extra) {
+  std::string text = csv_line(survey_columns(extra));
+  for (const SurveyRow& row : rows) text += csv_line(csv_cells(row, extra));
   return text;
 }
 
-std::string survey_jsonl(std::span<const SurveyRow> rows, bool with_use) {
+std::string survey_jsonl(std::span<const SurveyRow> rows, SurveyColumns extra) {
   std::string text;
   for (const SurveyRow& row : rows) {
     // A byte that is not UTF-8 (an operating system's message in another
     // locale) becomes U+FFFD instead of failing the whole file.
-    text += json_object(row, with_use).dump(-1, ' ', false, Json::error_handler_t::replace);
+    text += json_object(row, extra).dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
   }
   return text;

@@ -4,7 +4,7 @@
 // what the survey and tarnvale uses wrote: surfaces.jsonl, by_landblock.csv
 // and the cell archive's directory.
 //
-// Needs TARNVALE_PATH and TARNVALE_GEN_PATH (ctest sets them).
+// Needs TARNVALE and TARNVALE_GEN, the programs' paths (ctest sets them).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -14,8 +14,8 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launchChromium } from './chromium.mjs';
 
-const tarnvale = process.env.TARNVALE_PATH;
-const generator = process.env.TARNVALE_GEN_PATH;
+const tarnvale = process.env.TARNVALE;
+const generator = process.env.TARNVALE_GEN;
 const dir = mkdtempSync(join(tmpdir(), 'tarnvale-world-maps-'));
 const run = (program, args) => execFileSync(program, args, { stdio: ['ignore', 'pipe', 'pipe'] }).toString();
 
@@ -47,7 +47,8 @@ before(async () => {
   browser = await launchChromium();
   page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
   page.on('pageerror', error => pageErrors.push(String(error)));
-  await openSheet(join(dir, 'survey', 'index.html'));
+  // The plots start closed, so that the cards keep the first screen.
+  assert.equal(await openSheet(join(dir, 'survey', 'index.html')), false);
 });
 
 after(async () => {
@@ -55,9 +56,14 @@ after(async () => {
   rmSync(dir, { recursive: true, force: true });
 });
 
+// The sheet with its plots opened, as a reader opens them; whether they
+// were open already.
 async function openSheet(path) {
   await page.goto(pathToFileURL(path).href, { waitUntil: 'load' });
+  const wasOpen = await page.locator('#decision-space').evaluate(block => block.open);
+  if (!wasOpen) await page.click('#decision-space summary');
   await nextFrame();
+  return wasOpen;
 }
 
 // After the next frame the page has drawn what the last event asked for.
@@ -205,8 +211,8 @@ test('the filter dims exactly the dots of the cards it hides', async () => {
   assert.ok((await dotsOf(1)).every(dot => !dot.dimmed));
 });
 
-test('without use counts the details say so, and nothing fails', async () => {
-  await openSheet(join(dir, 'plain', 'index.html'));
+test('without use counts the details say so, the plots stay open once opened, and nothing fails', async () => {
+  assert.equal(await openSheet(join(dir, 'plain', 'index.html')), true);
   const did = decoded()[0].did;
   await page.evaluate(d => contactSheet.focusCard(d), did);
   await page.keyboard.press('Enter');

@@ -8,6 +8,8 @@
 #include <regex>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "csv_reader.hpp"
 #include "file_text.hpp"
 #include "run_process.hpp"
@@ -51,7 +53,8 @@ TEST(ContactSheet, ShowsEveryCardPerCategoryAndEveryThumbnailLoadsInABrowser) {
   TempDir dir;
   ASSERT_EQ(run_process(TARNVALE_GEN_PATH, {"--out", (dir / "demo").string()}).status, 0);
   const ProcessResult survey = run_process(
-      TARNVALE_PATH, {"survey", "--portal-dat", (dir / "demo" / "client_portal.dat").string(), "--out", (dir / "s").string()});
+      TARNVALE_PATH, {"survey", "--portal-dat", (dir / "demo" / "client_portal.dat").string(), "--cell-dat",
+                      (dir / "demo" / "client_cell_1.dat").string(), "--out", (dir / "s").string()});
   ASSERT_EQ(survey.status, 0) << survey.err;
 
   // What the table says: cards per category (failed rows under "Failed"), and thumbnails.
@@ -80,6 +83,24 @@ TEST(ContactSheet, ShowsEveryCardPerCategoryAndEveryThumbnailLoadsInABrowser) {
     EXPECT_EQ(std::to_string(cards), (*m)[2].str()) << category;
   }
   EXPECT_EQ(shown, expected);
+
+  // Each card tells how much the world uses its surface.
+  const auto column = [&](std::string_view name) {
+    return static_cast<std::size_t>(std::ranges::find(records[0], name) - records[0].begin());
+  };
+  const std::size_t refs = column("refs"), landblocks = column("landblocks");
+  ASSERT_LT(landblocks, records[0].size());
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const auto& r = records[i];
+    const std::string use = r[refs] == "0" ? "not used"
+                            : fmt::format("{} {} in {} {}", r[refs], r[refs] == "1" ? "ref" : "refs", r[landblocks],
+                                          r[landblocks] == "1" ? "landblock" : "landblocks");
+    const std::size_t card = dom.find(fmt::format(R"(data-did="{}")", r[0]));
+    ASSERT_NE(card, std::string::npos) << r[0];
+    EXPECT_NE(dom.substr(card, dom.find("</figure>", card) - card).find(fmt::format(R"(<div class="use">{}</div>)", use)),
+              std::string::npos)
+        << r[0] << ": " << use;
+  }
 
   // The page's script counts the images that decoded; none may be missing.
   static const std::regex body(R"re(<body[^>]*data-thumbs-loaded="(\d+)"[^>]*data-thumbs-total="(\d+)")re");

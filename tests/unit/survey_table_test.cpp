@@ -12,8 +12,8 @@ SurveyRow decoded_row() {
 
 TEST(SurveyTable, DecodedRowCells) {
   SurveyRow row = decoded_row();
-  const auto cells = csv_cells(row, false);
-  ASSERT_EQ(cells.size(), survey_columns(false).size());
+  const auto cells = csv_cells(row, {});
+  ASSERT_EQ(cells.size(), survey_columns({}).size());
   EXPECT_EQ(cells[0], "0x0800ABCD");
   EXPECT_EQ(cells[1], "Snow");
   EXPECT_EQ(cells[2], "Generic");
@@ -29,23 +29,23 @@ TEST(SurveyTable, DecodedRowCells) {
   row.facts->format = PixelFormat::Dxt5;
   row.facts->texture = 0x6000A;
   row.facts->assessment.stats.luminance = 0.1f;
-  const auto textured = csv_cells(row, false);
+  const auto textured = csv_cells(row, {});
   EXPECT_EQ(textured[7], "Dxt5");
   EXPECT_EQ(textured[8], "0x0006000A");
   EXPECT_EQ(textured[16], "0.1");
   row.facts->format = pixel_format_from_code(22);
-  EXPECT_EQ(csv_cells(row, false)[7], "Other(22)");
+  EXPECT_EQ(csv_cells(row, {})[7], "Other(22)");
 }
 
 TEST(SurveyTable, FailedRowLeavesEveryCellButDidAndErrorEmpty) {
   const SurveyRow row = survey_row(0x08000001, SurfaceDecodeResult(std::unexpected(
       with_context("get_file 0x08000001", DatError(DatError::NotFound{0x08000001})))));
-  const auto cells = csv_cells(row, false);
+  const auto cells = csv_cells(row, {});
   EXPECT_EQ(cells.front(), "0x08000001");
   EXPECT_EQ(cells.back(), "get_file 0x08000001: File ID 08000001 not found in provider");
   for (std::size_t i = 1; i + 1 < cells.size(); ++i) EXPECT_EQ(cells[i], "") << i;
 
-  const Json o = json_object(row, false);
+  const Json o = json_object(row, {});
   EXPECT_EQ(o["did"], "0x08000001");
   EXPECT_EQ(o["error"], cells.back());
   for (const char* key : {"category", "suggested", "solid", "width", "format", "saturation", "mean_rgb", "std_rgb"}) {
@@ -54,10 +54,10 @@ TEST(SurveyTable, FailedRowLeavesEveryCellButDidAndErrorEmpty) {
 }
 
 TEST(SurveyTable, JsonHasTheColumnsInOrderThenTheArrays) {
-  const Json o = json_object(decoded_row(), false);
+  const Json o = json_object(decoded_row(), {});
   std::vector<std::string> keys;
   for (const auto& [key, value] : o.items()) keys.push_back(key);
-  std::vector<std::string> expected = survey_columns(false);
+  std::vector<std::string> expected = survey_columns({});
   expected.insert(expected.end(), {"mean_rgb", "std_rgb"});
   EXPECT_EQ(keys, expected);
   EXPECT_TRUE(o["solid"].is_boolean());
@@ -70,14 +70,50 @@ TEST(SurveyTable, JsonHasTheColumnsInOrderThenTheArrays) {
 
 TEST(SurveyTable, UseColumnsComeLastAndDefaultToZero) {
   SurveyRow row = decoded_row();
-  auto cells = csv_cells(row, true);
-  EXPECT_EQ(survey_columns(true).back(), "landblocks");
+  auto cells = csv_cells(row, {.use = true});
+  EXPECT_EQ(survey_columns({.use = true}).back(), "landblocks");
   EXPECT_EQ(cells[cells.size() - 2], "0");
   row.use = SurfaceUse{.refs = 156, .landblocks = 3};
-  cells = csv_cells(row, true);
+  cells = csv_cells(row, {.use = true});
   EXPECT_EQ(cells[cells.size() - 2], "156");
   EXPECT_EQ(cells.back(), "3");
-  EXPECT_EQ(json_object(row, true)["refs"], 156);
+  EXPECT_EQ(json_object(row, {.use = true})["refs"], 156);
+}
+
+TEST(SurveyTable, OverrideAndFinalComeAfterEverythingElse) {
+  struct Case {
+    std::string name;
+    SurveyRow row;
+    std::optional<std::string> override_category;
+    std::string final_category;
+  };
+  const SurveyRow failed = survey_row(0x08000001, SurfaceDecodeResult(std::unexpected(
+      with_context("get_file 0x08000001", DatError(DatError::NotFound{0x08000001})))));
+  const std::vector<Case> cases = {
+      {"decoded, no override", decoded_row(), std::nullopt, "Snow"},
+      {"decoded, overridden", decoded_row(), "Glass", "Glass"},
+      {"failed, no override", failed, std::nullopt, ""},
+      {"failed, overridden", failed, "Cloth", "Cloth"},
+  };
+  const std::vector<std::string> columns = survey_columns({.use = true, .overrides = true});
+  ASSERT_EQ(std::vector<std::string>(columns.end() - 4, columns.end()),
+            (std::vector<std::string>{"refs", "landblocks", "override", "final"}));
+  for (Case c : cases) {
+    c.row.override_category = c.override_category;
+    EXPECT_EQ(final_category(c.row), c.final_category) << c.name;
+    const auto cells = csv_cells(c.row, {.use = true, .overrides = true});
+    ASSERT_EQ(cells.size(), columns.size()) << c.name;
+    EXPECT_EQ(cells[cells.size() - 2], c.override_category.value_or("")) << c.name;
+    EXPECT_EQ(cells.back(), c.final_category) << c.name;
+
+    const Json o = json_object(c.row, {.overrides = true});
+    EXPECT_EQ(o["override"], c.override_category ? Json(*c.override_category) : Json(nullptr)) << c.name;
+    EXPECT_EQ(o["final"], c.final_category.empty() ? Json(nullptr) : Json(c.final_category)) << c.name;
+    EXPECT_FALSE(o.contains("refs")) << c.name;
+    // Without a table, neither column is there.
+    EXPECT_EQ(csv_cells(c.row, {}).size(), survey_columns({}).size()) << c.name;
+    EXPECT_FALSE(json_object(c.row, {}).contains("final")) << c.name;
+  }
 }
 
 }  // namespace

@@ -21,15 +21,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // a megabyte), so that a wrong path (an archive) is refused before it is read.
 constexpr std::uint64_t kMaxTableBytes = 64u << 20;
 
-std::string_view column_name(OverrideColumn column) {
-  switch (column) {
-    case OverrideColumn::Did: return "did";
-    case OverrideColumn::Category: return "category";
-    case OverrideColumn::Note: return "note";
-  }
-  return "";
-}
-
 std::optional<OverrideColumn> column_named(std::string_view name) {
   for (OverrideColumn column : {OverrideColumn::Did, OverrideColumn::Category, OverrideColumn::Note}) {
     if (column_name(column) == name) return column;
@@ -187,6 +178,15 @@ class TableReader {
 };
 
 }  // namespace
+
+std::string_view column_name(OverrideColumn column) {
+  switch (column) {
+    case OverrideColumn::Did: return "did";
+    case OverrideColumn::Category: return "category";
+    case OverrideColumn::Note: return "note";
+  }
+  return "";
+}
 
 OverrideTableReading read_override_table(std::string_view text) {
   TableReader reader;

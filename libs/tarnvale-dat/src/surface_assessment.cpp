@@ -29,7 +29,7 @@ OverrideSuggestion suggest_override(SurfaceCategory category, std::uint32_t surf
             "Generic (uniform light grey, no contextual snow signal — Snow rule fires on any near-white smooth "
             "surface)"};
   }
-  return {std::nullopt, "(none — heuristic confident or already covered by overrides)"};
+  return kNoSuggestion;
 }
 
 SurfaceAssessment assess_surface(const DecodedSurface& surface) {

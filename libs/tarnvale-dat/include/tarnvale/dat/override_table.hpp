@@ -35,6 +35,9 @@ namespace tarnvale {
 // The columns a table may have.
 enum class OverrideColumn { Did, Category, Note };
 
+// The column's name in a header: "did", "category" or "note".
+std::string_view column_name(OverrideColumn column);
+
 // One override: the renderer's category for one Surface.
 struct CategoryOverride {
   std::uint32_t did = 0;

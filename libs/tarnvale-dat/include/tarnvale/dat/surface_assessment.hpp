@@ -16,6 +16,11 @@ struct OverrideSuggestion {
   std::string_view text;                    // the report's suggestion line
 };
 
+// The "none" line: the heuristic is confident, or an override has dealt with
+// the surface already.
+inline constexpr OverrideSuggestion kNoSuggestion{std::nullopt,
+                                                  "(none — heuristic confident or already covered by overrides)"};
+
 // The first case that applies: three grey zones of Generic (towards Stone,
 // Dirt and Cloth), uniform Snow (towards Generic), else "none".
 OverrideSuggestion suggest_override(SurfaceCategory category, std::uint32_t surface_type, const SurfaceStats& stats);
