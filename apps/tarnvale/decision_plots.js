@@ -49,7 +49,10 @@
 
   // The variance axis spans whole decades from the smallest variance above 0
   // (but not below 10^-9) to 0.25, the largest a luminance can have.
-  const smallest = Math.min(1e-4, ...decoded.map(c => c.row.stats[kVariance]).filter(v => v > 0));
+  const smallest = decoded.reduce((low, card) => {
+    const variance = card.row.stats[kVariance];
+    return variance > 0 && variance < low ? variance : low;
+  }, 1e-4);
   const lowDecade = Math.max(-9, Math.floor(Math.log10(smallest)));
 
   const plots = [

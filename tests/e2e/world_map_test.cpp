@@ -82,16 +82,20 @@ class WorldMapFiles : public ::testing::Test {
 };
 std::unique_ptr<Demo> WorldMapFiles::demo;
 
+const std::uint8_t* pixel_at(const workbench::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+  return image.pixels.data() + (std::size_t{y} * image.width + x) * 4;
+}
+
 // Each landblock's square, read from the map; every square must be one colour.
-std::map<std::uint16_t, Colour> squares(const testing::PngImage& map) {
+std::map<std::uint16_t, Colour> squares(const workbench::RgbaImage& map) {
   std::map<std::uint16_t, Colour> colours;
   for (std::uint32_t x = 0; x < 256; ++x) {
     for (std::uint32_t y = 0; y < 256; ++y) {
       const std::uint32_t left = x * 4, top = (255 - y) * 4;  // row 0 is the southernmost, at the bottom
-      const std::uint8_t* first = map.pixel(left, top);
+      const std::uint8_t* first = pixel_at(map, left, top);
       const Colour colour = {first[0], first[1], first[2], first[3]};
       for (std::uint32_t p = 0; p < 16; ++p) {
-        const std::uint8_t* px = map.pixel(left + p % 4, top + p / 4);
+        const std::uint8_t* px = pixel_at(map, left + p % 4, top + p / 4);
         EXPECT_TRUE(std::equal(px, px + 4, colour.begin())) << fmt::format("landblock 0x{:02X}{:02X}", x, y);
       }
       colours[static_cast<std::uint16_t>(x << 8 | y)] = colour;
@@ -100,7 +104,7 @@ std::map<std::uint16_t, Colour> squares(const testing::PngImage& map) {
   return colours;
 }
 
-testing::PngImage read_map(const std::filesystem::path& path) {
+workbench::RgbaImage read_map(const std::filesystem::path& path) {
   auto map = testing::read_png(path);
   EXPECT_TRUE(map.has_value()) << path << ": " << (map ? "" : map.error());
   if (!map) return {};
@@ -115,7 +119,7 @@ TEST_F(WorldMapFiles, WorldPngPaintsEveryHeldLandblockByItsTotalOnTheColourMap) 
   ASSERT_EQ(demo->uses.status, 0) << demo->uses.err;
   const auto map_path = demo->dir / "uses" / "world.png";
   EXPECT_TRUE(demo->uses.out.ends_with(map_path.string() + "\n")) << demo->uses.out;
-  const testing::PngImage map = read_map(map_path);
+  const workbench::RgbaImage map = read_map(map_path);
   ASSERT_FALSE(map.pixels.empty());
 
   const Counts totals = demo->counts();

@@ -8,7 +8,7 @@
 
 namespace tarnvale::testing {
 
-std::expected<PngImage, std::string> read_png(const std::filesystem::path& path) {
+std::expected<workbench::RgbaImage, std::string> read_png(const std::filesystem::path& path) {
   const std::string bytes = read_file(path);
   const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), &spng_ctx_free);
   if (!ctx) return std::unexpected("out of memory");
@@ -18,7 +18,7 @@ std::expected<PngImage, std::string> read_png(const std::filesystem::path& path)
   std::size_t size = 0;
   if (error == 0) error = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
   if (error != 0) return std::unexpected(spng_strerror(error));
-  PngImage image{header.width, header.height, std::vector<std::uint8_t>(size)};
+  workbench::RgbaImage image{header.width, header.height, std::vector<std::uint8_t>(size)};
   error = spng_decode_image(ctx.get(), image.pixels.data(), size, SPNG_FMT_RGBA8, 0);
   if (error != 0) return std::unexpected(spng_strerror(error));
   return image;
