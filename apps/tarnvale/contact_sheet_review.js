@@ -42,19 +42,20 @@
     if (!card) return;
     const row = card.row;
     const edit = edits.get(card.did);
-    const parts = [`<b>${row.did}</b>`, `heuristic ${row.category ?? '(failed)'}`];
+    const parts = ['', `heuristic ${row.category ?? '(failed)'}`];
     if (row.override) parts.push(`table ${row.override}`);
     if (edit) parts.push(edit.clear ? 'edit: clear the override' : `edit: ${edit.category}`);
     if (row.suggestion) parts.push(`suggestion: ${row.suggestion}`);
     if (row.error !== undefined) parts.push(`error: ${row.error}`);
-    $('review-card').innerHTML = parts.map((part, i) => (i === 0 ? part : escapeText(part))).join(' · ');
+    const did = document.createElement('b');
+    did.textContent = row.did;
+    $('review-card').replaceChildren(did, parts.join(' · '));
     const final = sheet.pendingFinal(card);
     for (const button of categoryButtons.children) button.setAttribute('aria-pressed', button.dataset.category === final);
     $('review-accept').disabled = !row.suggested;
     $('review-clear').disabled = !row.override && !edit?.category;
     $('review-revert').disabled = !edit;
   }
-  const escapeText = text => text.replace(/[&<>"']/g, c => `&#${c.charCodeAt(0)};`);
 
   function showPending() {
     const n = edits.count;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "contact_sheet.hpp"
+#include "sheet_data.hpp"
 
 namespace tarnvale::workbench {
 namespace {
@@ -26,11 +27,9 @@ SurveyRow failed_row(std::uint32_t did, std::string error) {
 }
 
 json page_data(const std::string& html) {
-  const std::string open = R"(<script type="application/json" id="sheet-data">)";
-  const std::size_t begin = html.find(open);
-  EXPECT_NE(begin, std::string::npos);
-  const std::size_t end = html.find("</script>", begin);
-  return json::parse(html.substr(begin + open.size(), end - begin - open.size()));
+  json data = testing::contact_sheet_data(html);
+  EXPECT_FALSE(data.is_null());
+  return data;
 }
 
 std::vector<std::string> section_names(const json& data) {
