@@ -83,7 +83,7 @@
   }
 
   function thumbHtml(row) {
-    if (row.thumb) return `<div class="thumb"><img decoding="async" alt="" src="${escapeHtml(data.thumbs)}/${row.did}.png"></div>`;
+    if (row.thumb) return `<div class="thumb"><img decoding="async" alt="" data-src="${escapeHtml(data.thumbs)}/${row.did}.png"></div>`;
     return `<div class="thumb"><span class="none">${row.error === undefined ? 'empty image' : 'no image'}</span></div>`;
   }
 
@@ -199,6 +199,25 @@
     }
     for (const card of drawn) if (!wanted.has(card)) card.element.remove();
     drawn = wanted;
+    loadThumbsSoon();
+  }
+
+  // New cards show their thumbnails from the frame after the one that draws
+  // them, so that loading images never holds back the answer to a key.
+  let thumbsPending = false;
+  function loadThumbsSoon() {
+    if (thumbsPending) return;
+    thumbsPending = true;
+    requestAnimationFrame(() => setTimeout(() => {
+      thumbsPending = false;
+      for (const card of drawn) {
+        const img = card.element.querySelector('img[data-src]');
+        if (img) {
+          img.src = img.dataset.src;
+          img.removeAttribute('data-src');
+        }
+      }
+    }));
   }
   let drawPending = false;
   function drawSoon() {
