@@ -75,9 +75,10 @@
     document.dispatchEvent(new CustomEvent('sheet:edit', { detail: { did: card.did } }));
   }
 
+  // Acts on the selected card, never on one the filter hides.
   function withCard(action) {
     const card = sheet.current();
-    if (!card) {
+    if (!card?.shown) {
       say('select a card first');
       return;
     }
@@ -96,6 +97,10 @@
 
   // A typed name, checked as the table's reader will check it.
   function pickTyped() {
+    if (!sheet.current()?.shown) {
+      say('select a card first');
+      return false;
+    }
     const name = nameInput.value.trim();
     const problem = table.categoryProblem(name, knownNames());
     nameInput.setAttribute('aria-invalid', problem !== null);
@@ -109,7 +114,7 @@
   }
 
   // After a button, the keys go on working on the card.
-  const backToCard = () => sheet.current()?.element.focus({ preventScroll: true });
+  const backToCard = () => sheet.current()?.element?.focus({ preventScroll: true });
   categoryButtons.addEventListener('click', event => {
     const button = event.target.closest('button');
     if (!button) return;
