@@ -1,17 +1,18 @@
 // Drives a contact sheet in headless Chromium and times what a reviewer
 // waits for, beside a floor page measured in the same run:
-//   - first paint and the first frame with the cards drawn, from the start
+//   - first paint, and the frame that draws the cards (the first
+//     requestAnimationFrame after the page's script is done), from the start
 //     of navigation;
-//   - how many thumbnails the page fetched in its first two seconds;
-//   - keystrokes in the filter box, a change of the state filter, and the
-//     review keys (move, pick, accept, undo, clear): from the event to the
-//     frame after it (requestAnimationFrame, then a task), which is when the
-//     answer is on screen.
-// The floor page has the same header controls, a handful of cards and
-// handlers that do nothing: what the browser itself costs per navigation
-// and per frame.
+//   - how many thumbnails the page loaded in its first two seconds;
+//   - keystrokes in the filter box, in the state menu, and the review keys
+//     (move, pick, accept, undo, clear): the browser's own Event Timing, from
+//     the key to the next frame presented after its handlers ran. The browser
+//     reports only events of 16 ms or more; a key it does not report took less
+//     and is counted as 16 ms.
+// The floor page has the same header controls, two cards and handlers that
+// do nothing: what the browser itself costs per navigation and per frame.
 //
-// usage: node bench/sheet_page.mjs SHEET.html FLOOR.html [runs]
+// usage: node bench/sheet_page.mjs SHEET.html FLOOR.html [runs]   (bench/sheet runs it)
 import { pathToFileURL } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium.mjs';
 
@@ -21,24 +22,21 @@ if (!sheetPath || !floorPath) {
   process.exit(2);
 }
 const runs = Number(runsText);
+const kReportedFrom = 16;
 
 // Runs in the page before its own scripts.
 function probe() {
-  const bench = (window.sheetBench = { latencies: [], drawn: null });
-  const afterNextFrame = record => requestAnimationFrame(() => setTimeout(record, 0));
-  const measure = (kind, event) => {
-    const start = event.timeStamp;
-    afterNextFrame(() => bench.latencies.push({ kind, ms: performance.now() - start }));
-  };
+  const bench = (window.sheetBench = { keys: [], events: [], drawn: null });
   addEventListener('keydown', event => {
-    measure(event.target.id === 'filter' ? 'filter' : 'review key', event);
-  }, true);
-  addEventListener('input', event => {
-    if (event.target.tagName === 'SELECT') measure('state filter', event);
+    const kind = event.target.id === 'filter' ? 'filter' : event.target.id === 'state' ? 'state menu' : 'review key';
+    bench.keys.push({ kind, start: event.timeStamp });
   }, true);
   new PerformanceObserver(list => {
+    for (const entry of list.getEntries()) bench.events.push({ start: entry.startTime, duration: entry.duration });
+  }).observe({ type: 'event', durationThreshold: 16, buffered: true });
+  new PerformanceObserver(list => {
     for (const mark of list.getEntries()) {
-      if (mark.name === 'contact-sheet-drawn') afterNextFrame(() => { bench.drawn = performance.now(); });
+      if (mark.name === 'contact-sheet-drawn') requestAnimationFrame(time => { bench.drawn = time; });
     }
   }).observe({ type: 'mark', buffered: true });
 }
@@ -53,27 +51,34 @@ async function measurePage(browser, path) {
     paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? null,
     drawn: window.sheetBench.drawn,
     load: performance.getEntriesByType('navigation')[0].loadEventEnd,
-    fetched: performance.getEntriesByType('resource').filter(r => r.name.endsWith('.png')).length,
-    thumbnails: document.querySelectorAll('.card img').length,
+    loaded: Number(document.body.dataset.thumbsLoaded ?? 0),
+    thumbnails: Number(document.body.dataset.thumbsTotal ?? 0),
   }));
 
   await page.click('#filter');
-  await page.keyboard.type('generic', { delay: 60 });
-  for (const key of ['Control+A', 'Backspace']) await page.keyboard.press(key, { delay: 60 });
-  for (const state of ['suggestion', 'edited', '']) {
-    await page.selectOption('#state', state);
-    await page.waitForTimeout(60);
+  await page.keyboard.type('generic', { delay: 80 });
+  for (const key of ['Control+A', 'Backspace']) await page.keyboard.press(key, { delay: 80 });
+  await page.focus('#state');
+  for (const key of ['ArrowDown', 'ArrowDown', 'ArrowUp', 'ArrowUp']) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(80);
   }
+  await page.focus('#filter');
   await page.keyboard.press('Escape');
   const reviewKeys = ['j', 'j', 'j', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowUp', '3', 'u', '0', 'c', 'k', 'a'];
   for (const key of reviewKeys) {
     await page.keyboard.press(key);
-    await page.waitForTimeout(60);
+    await page.waitForTimeout(80);
   }
-  await page.waitForTimeout(200);
-  const latencies = await page.evaluate(() => window.sheetBench.latencies);
+  await page.waitForTimeout(300);
+  // Each key's latency: the longest event the browser reported for it.
+  const latencies = await page.evaluate(kReported => sheetBench.keys.map(({ kind, start }) => {
+    const reported = sheetBench.events.filter(e => Math.abs(e.start - start) < 1).map(e => e.duration);
+    return { kind, ms: Math.max(kReported, ...reported) };
+  }), kReportedFrom);
+  const states = await page.evaluate(() => document.getElementById('state').options.length);
   await context.close();
-  return { ...opened, latencies };
+  return { ...opened, latencies, states };
 }
 
 const median = values => {
@@ -82,7 +87,7 @@ const median = values => {
   const mid = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
-const ms = value => (value === null ? '-' : `${value.toFixed(0)} ms`);
+const ms = value => (value === null ? '-' : value <= kReportedFrom ? `<=${kReportedFrom} ms` : `${value.toFixed(0)} ms`);
 const ratio = (a, b) => (a === null || b === null || b === 0 ? '-' : `${(a / b).toFixed(2)}x`);
 
 const browser = await launchChromium();
@@ -104,16 +109,18 @@ const add = (what, pick) => {
   rows.push([what, ms(a), ms(b), ratio(a, b)]);
 };
 add('first contentful paint', r => [r.paint]);
-add('cards drawn (next frame)', r => [r.drawn ?? r.paint]);
+add('frame drawing the cards', r => [r.drawn ?? r.paint]);
 add('load event', r => [r.load]);
-for (const kind of ['filter', 'state filter', 'review key']) {
+for (const kind of ['filter', 'state menu', 'review key']) {
   add(`${kind}: median`, r => r.latencies.filter(l => l.kind === kind).map(l => l.ms));
-  add(`${kind}: slowest`, r => [Math.max(...r.latencies.filter(l => l.kind === kind).map(l => l.ms))]);
+  add(`${kind}: slowest`, r => {
+    const times = r.latencies.filter(l => l.kind === kind).map(l => l.ms);
+    return times.length > 0 ? [Math.max(...times)] : [];
+  });
 }
 const widths = [0, 1, 2, 3].map(c => Math.max(...[['', 'sheet', 'floor', 'ratio'], ...rows].map(r => r[c].length)));
 const line = r => r.map((cell, c) => (c === 0 ? cell.padEnd(widths[c]) : cell.padStart(widths[c]))).join('   ');
 console.log(`medians of ${runs} runs (slowest: the median over runs of each run's slowest event)`);
 console.log(line(['', 'sheet', 'floor', 'ratio']));
 for (const row of rows) console.log(line(row));
-const first = sheet[0];
-console.log(`thumbnails fetched in the first 2 s: ${median(sheet.map(r => r.fetched))} of ${first.thumbnails}`);
+console.log(`thumbnails loaded in the first 2 s: ${median(sheet.map(r => r.loaded))} of ${sheet[0].thumbnails}`);

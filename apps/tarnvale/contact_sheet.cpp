@@ -151,9 +151,7 @@ Json table_json(const GivenTable* given) {
   const OverrideTable empty = OverrideTable::empty();
   const OverrideTable& table = given ? given->table : empty;
   Json columns = Json::array();
-  for (OverrideColumn column : table.columns()) {
-    columns.push_back(column == OverrideColumn::Did ? "did" : column == OverrideColumn::Category ? "category" : "note");
-  }
+  for (OverrideColumn column : table.columns()) columns.push_back(column_name(column));
   Json lines = Json::array();
   for (const OverrideTableLine& line : table.lines()) {
     Json json = {{"text", line.text}, {"ending", line.ending}};

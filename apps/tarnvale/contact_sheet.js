@@ -83,7 +83,7 @@
   }
 
   function thumbHtml(row) {
-    if (row.thumb) return `<div class="thumb"><img decoding="async" alt="" src="${escapeHtml(data.thumbs)}/${row.did}.png"></div>`;
+    if (row.thumb) return `<div class="thumb"><img decoding="async" alt="" data-src="${escapeHtml(data.thumbs)}/${row.did}.png"></div>`;
     return `<div class="thumb"><span class="none">${row.error === undefined ? 'empty image' : 'no image'}</span></div>`;
   }
 
@@ -117,6 +117,7 @@
   }
 
   // The text the filter looks in: identifier, every category the card has.
+  // Made when the filter first needs it, and again after an edit.
   function searchText(card) {
     const row = card.row;
     const edit = edits.get(card.did);
@@ -139,8 +140,7 @@
     const entry = { name: section.name, failed: section.failed, element, count: element.querySelector('.count'),
                     grid: element.querySelector('.cards'), cards: [], shown: [], top: 0, height: 0 };
     for (const row of section.cards) {
-      const card = { did: row.did, row, section: entry, element: null, shown: true, search: '', thumbMissing: false };
-      card.search = searchText(card);
+      const card = { did: row.did, row, section: entry, element: null, shown: true, search: null, thumbMissing: false };
       entry.cards.push(card);
       cards.push(card);
       cardsByDid.set(card.did, card);
@@ -199,6 +199,25 @@
     }
     for (const card of drawn) if (!wanted.has(card)) card.element.remove();
     drawn = wanted;
+    loadThumbsSoon();
+  }
+
+  // New cards show their thumbnails from the frame after the one that draws
+  // them, so that loading images never holds back the answer to a key.
+  let thumbsPending = false;
+  function loadThumbsSoon() {
+    if (thumbsPending) return;
+    thumbsPending = true;
+    requestAnimationFrame(() => setTimeout(() => {
+      thumbsPending = false;
+      for (const card of drawn) {
+        const img = card.element.querySelector('img[data-src]');
+        if (img) {
+          img.src = img.dataset.src;
+          img.removeAttribute('data-src');
+        }
+      }
+    }));
   }
   let drawPending = false;
   function drawSoon() {
@@ -210,7 +229,7 @@
   addEventListener('resize', () => { layout(); draw(); });
 
   sheet.refreshCard = card => {
-    card.search = searchText(card);
+    card.search = null;
     if (!card.element) return;
     card.element.className = cardClasses(card);
     card.element.querySelector('figcaption').innerHTML = captionHtml(card);
@@ -234,7 +253,7 @@
     for (const section of sections) {
       section.shown = [];
       for (const card of section.cards) {
-        card.shown = (!query || card.search.includes(query)) && inState(card);
+        card.shown = (!query || (card.search ??= searchText(card)).includes(query)) && inState(card);
         if (card.shown) section.shown.push(card);
       }
       section.count.textContent = narrowed ? `${section.shown.length} of ${section.cards.length}` : section.cards.length;

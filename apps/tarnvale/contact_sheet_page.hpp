@@ -5,10 +5,10 @@
 namespace tarnvale::workbench {
 
 // The fixed parts of the contact sheet, kept as files of their own beside
-// this header (contact_sheet.html, .css and the contact_sheet*.js scripts)
-// and embedded at build time:
-// the page's template with its {{title}}, {{style}}, {{data}} and {{script}}
-// markers, the style sheet, and the scripts joined in load order.
+// this header and embedded at build time (see CMakeLists.txt):
+// contact_sheet.html, the page's template with its {{title}}, {{style}},
+// {{data}} and {{script}} markers; contact_sheet.css; and the scripts
+// contact_sheet*.js, joined in the order they run.
 extern const std::string_view kContactSheetTemplate;
 extern const std::string_view kContactSheetStyle;
 extern const std::string_view kContactSheetScript;

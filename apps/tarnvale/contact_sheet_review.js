@@ -42,19 +42,20 @@
     if (!card) return;
     const row = card.row;
     const edit = edits.get(card.did);
-    const parts = [`<b>${row.did}</b>`, `heuristic ${row.category ?? '(failed)'}`];
+    const parts = ['', `heuristic ${row.category ?? '(failed)'}`];
     if (row.override) parts.push(`table ${row.override}`);
     if (edit) parts.push(edit.clear ? 'edit: clear the override' : `edit: ${edit.category}`);
     if (row.suggestion) parts.push(`suggestion: ${row.suggestion}`);
     if (row.error !== undefined) parts.push(`error: ${row.error}`);
-    $('review-card').innerHTML = parts.map((part, i) => (i === 0 ? part : escapeText(part))).join(' · ');
+    const did = document.createElement('b');
+    did.textContent = row.did;
+    $('review-card').replaceChildren(did, parts.join(' · '));
     const final = sheet.pendingFinal(card);
     for (const button of categoryButtons.children) button.setAttribute('aria-pressed', button.dataset.category === final);
     $('review-accept').disabled = !row.suggested;
     $('review-clear').disabled = !row.override && !edit?.category;
     $('review-revert').disabled = !edit;
   }
-  const escapeText = text => text.replace(/[&<>"']/g, c => `&#${c.charCodeAt(0)};`);
 
   function showPending() {
     const n = edits.count;
@@ -74,9 +75,10 @@
     document.dispatchEvent(new CustomEvent('sheet:edit', { detail: { did: card.did } }));
   }
 
+  // Acts on the selected card, never on one the filter hides.
   function withCard(action) {
     const card = sheet.current();
-    if (!card) {
+    if (!card?.shown) {
       say('select a card first');
       return;
     }
@@ -95,6 +97,10 @@
 
   // A typed name, checked as the table's reader will check it.
   function pickTyped() {
+    if (!sheet.current()?.shown) {
+      say('select a card first');
+      return false;
+    }
     const name = nameInput.value.trim();
     const problem = table.categoryProblem(name, knownNames());
     nameInput.setAttribute('aria-invalid', problem !== null);
@@ -108,7 +114,7 @@
   }
 
   // After a button, the keys go on working on the card.
-  const backToCard = () => sheet.current()?.element.focus({ preventScroll: true });
+  const backToCard = () => sheet.current()?.element?.focus({ preventScroll: true });
   categoryButtons.addEventListener('click', event => {
     const button = event.target.closest('button');
     if (!button) return;

@@ -10,6 +10,7 @@
 
 #include "file_text.hpp"
 #include "run_process.hpp"
+#include "sheet_data.hpp"
 #include "temp_dir.hpp"
 #include "use_world.hpp"
 
@@ -104,20 +105,11 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
   EXPECT_NE(s.weighted_run.out.find((s.weighted / "world.js").string() + "\n"), std::string::npos) << s.weighted_run.out;
 }
 
-// The survey's data that the contact sheet draws its cards from.
-nlohmann::json sheet_data(const std::string& html) {
-  const std::string open = R"(<script type="application/json" id="sheet-data">)";
-  const std::size_t begin = html.find(open);
-  if (begin == std::string::npos) return nullptr;
-  const std::size_t end = html.find("</script>", begin);
-  return nlohmann::json::parse(html.substr(begin + open.size(), end - begin - open.size()));
-}
-
 TEST(SurveyUses, ContactSheetShowsUsesAndPutsTheMostUsedFirst) {
   Surveys s;
   ASSERT_EQ(s.weighted_run.status, 0) << s.weighted_run.err;
-  const nlohmann::json plain = sheet_data(read_file(s.plain / "index.html"));
-  const nlohmann::json weighted = sheet_data(read_file(s.weighted / "index.html"));
+  const nlohmann::json plain = testing::contact_sheet_data(read_file(s.plain / "index.html"));
+  const nlohmann::json weighted = testing::contact_sheet_data(read_file(s.weighted / "index.html"));
   auto cards = [](const nlohmann::json& data) {
     std::vector<nlohmann::json> all;
     for (const auto& section : data["sections"]) all.insert(all.end(), section["cards"].begin(), section["cards"].end());

@@ -58,7 +58,7 @@ struct OverrideTableLine {
 
 // What is wrong with one line of a table.
 struct OverrideTableProblem {
-  std::size_t line = 0;  // 1-based
+  std::size_t line = 0;  // 1-based; 0 for the file as a whole (it cannot be read)
   std::string message;   // what is wrong, without file or line
 };
 
