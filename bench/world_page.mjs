@@ -9,8 +9,9 @@
 //     selecting a card (a click on its caption) on the closed-plots page;
 //   - moving the pointer across the hue plot, each move to the frame after
 //     it, beside the same moves over the cards on the closed-plots page;
-//   - keystrokes in the filter box, which also redraw both plots, beside the
-//     closed-plots page where they do not.
+//   - keystrokes in the filter box to the frame with the cards, beside the
+//     closed-plots page, and to both plots drawn again (with the plots open
+//     they follow a frame later).
 //
 // usage: node bench/world_page.mjs SURVEY/index.html [runs]
 import { pathToFileURL } from 'node:url';
@@ -36,7 +37,22 @@ function probe(plotsOpen) {
   };
   addEventListener('click', event => measure(bench.clickKind, event), true);
   addEventListener('mousemove', event => { if (bench.moveKind) measure(bench.moveKind, event); }, true);
-  addEventListener('keydown', event => { if (event.target.id === 'filter') measure('filter key', event); }, true);
+  // A key in the filter box: to the frame with the cards it keeps, and to
+  // the plots drawn again (they follow a frame later).
+  let filterKey = null;
+  addEventListener('keydown', event => {
+    if (event.target.id !== 'filter') return;
+    measure('filter key', event);
+    filterKey = event.timeStamp;
+  }, true);
+  new PerformanceObserver(list => {
+    for (const mark of list.getEntries()) {
+      if (mark.name === 'plots-drawn' && filterKey !== null) {
+        bench.latencies.push({ kind: 'filter key to plots', ms: mark.startTime - filterKey });
+        filterKey = null;
+      }
+    }
+  }).observe({ type: 'mark' });
 }
 
 async function measurePage(browser, plotsOpen) {
@@ -121,6 +137,8 @@ add('hover plot / cards: median', median(kinds(open, 'hover plot')), median(kind
 add('hover plot / cards: 90th pct', percentile(kinds(open, 'hover plot'), 0.9), percentile(kinds(closed, 'hover cards'), 0.9));
 add('filter key: median', median(kinds(open, 'filter key')), median(kinds(closed, 'filter key')));
 add('filter key: 90th pct', percentile(kinds(open, 'filter key'), 0.9), percentile(kinds(closed, 'filter key'), 0.9));
+add('filter key to plots drawn: median', median(kinds(open, 'filter key to plots')), null);
+add('filter key to plots drawn: 90th pct', percentile(kinds(open, 'filter key to plots'), 0.9), null);
 const widths = [0, 1, 2, 3].map(c => Math.max(...[['', 'plots open', 'plots closed', 'ratio'], ...rows].map(r => r[c].length)));
 const line = r => r.map((cell, c) => (c === 0 ? cell.padEnd(widths[c]) : cell.padStart(widths[c]))).join('   ');
 console.log(`medians over ${runs} runs of each page (${kCards} clicks, ${kMoves + 1} pointer moves, 9 filter keys a run)`);

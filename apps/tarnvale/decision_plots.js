@@ -226,6 +226,7 @@
     if (!block.open) return;
     for (const plot of plots) draw(plot);
     legend();
+    performance.mark('plots-drawn');
   }
 
   // The dot nearest a point of a plot (canvas pixels) within kPick: a shown
@@ -287,10 +288,13 @@
   });
 
   let drawPending = false;
+  // After the frame that shows the sheet's own answer (the cards a filter
+  // keeps, an edited card), so that the sheet never waits for the plots;
+  // changes that come before then are drawn once.
   function drawSoon() {
     if (drawPending) return;
     drawPending = true;
-    requestAnimationFrame(() => { drawPending = false; drawAll(); });
+    requestAnimationFrame(() => setTimeout(() => { drawPending = false; drawAll(); }, 0));
   }
   let layoutPending = false;
   addEventListener('resize', () => {

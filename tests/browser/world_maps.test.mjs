@@ -66,8 +66,10 @@ async function openSheet(path) {
   return wasOpen;
 }
 
-// After the next frame the page has drawn what the last event asked for.
+// After the next frame the page has drawn what the last event asked for; the
+// plots follow the sheet a frame later.
 const nextFrame = () => page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => setTimeout(resolve, 0))));
+const plotsRedrawn = async () => { await nextFrame(); await nextFrame(); };
 
 const decoded = () => rows.filter(row => row.error === null);
 const dotsOf = plot => page.evaluate(index => contactSheet.plots.dots(index), plot);
@@ -186,7 +188,7 @@ test("the detail view's maps light exactly the surface's landblocks and the worl
 
 test('the filter dims exactly the dots of the cards it hides', async () => {
   await page.fill('#filter', 'snow');
-  await nextFrame();
+  await plotsRedrawn();
   const matches = row => row.did.toLowerCase().includes('snow') || row.category.toLowerCase().includes('snow');
   const dots = await dotsOf(1);
   const kept = decoded().filter(matches).map(row => row.did);
@@ -207,7 +209,7 @@ test('the filter dims exactly the dots of the cards it hides', async () => {
   assert.ok(await alphaAt(shown) > 200, `shown ${shown.did}`);
 
   await page.fill('#filter', '');
-  await nextFrame();
+  await plotsRedrawn();
   assert.ok((await dotsOf(1)).every(dot => !dot.dimmed));
 });
 
