@@ -4,9 +4,12 @@
 
 namespace tarnvale::workbench {
 
-// The fixed parts of the contact sheet: the style sheet and the script
-// (filtering, counts, thumbnail check), kept apart from the code that lays
-// out the cards.
+// The fixed parts of the contact sheet, kept as files of their own beside
+// this header and embedded at build time (see CMakeLists.txt):
+// contact_sheet.html, the page's template with its {{title}}, {{style}},
+// {{data}} and {{script}} markers; contact_sheet.css; and the scripts
+// contact_sheet*.js, joined in the order they run.
+extern const std::string_view kContactSheetTemplate;
 extern const std::string_view kContactSheetStyle;
 extern const std::string_view kContactSheetScript;
 

@@ -15,6 +15,8 @@
 #include "survey_table.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/surface_decode.hpp"
+#include "world_map.hpp"
+#include "world_uses.hpp"
 
 namespace tarnvale::workbench {
 
@@ -26,24 +28,65 @@ CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
   add_portal_dat_option(*command, options.portal_dat);
   command->add_option("--png", options.png, "Write the full-size decoded image here as an RGBA PNG")->type_name("PATH");
   add_overrides_option(*command, options.overrides);
+  CLI::Option* cell = command->add_option(
+      "--cell-dat", options.cell_dat,
+      "Also count the polygon references over all landblocks of this cell DAT: adds refs and landblocks to the row");
+  cell->type_name("CELL_DAT");
+  command->add_option("--map", options.map, "Write the surface's references per landblock here as a world map PNG")
+      ->type_name("FILE.png")
+      ->needs(cell);
+  add_jobs_option(*command, options.jobs, "Landblocks counted at once");
   return command;
 }
+
+namespace {
+
+// The surface's references per landblock, from one count of the whole world.
+WorldCounts count_surface(const DatDatabase& portal, const DatDatabase& cell, std::uint32_t did, unsigned jobs,
+                          std::ostream& err) {
+  const WorldUses world = count_world_uses(portal, cell, jobs, err);
+  return world_counts(held_landblocks(cell), world.landblocks, did);
+}
+
+SurfaceUse use_of(const WorldCounts& counts) {
+  SurfaceUse use;
+  for (std::uint64_t refs : counts.refs) {
+    use.refs += refs;
+    use.landblocks += refs > 0;
+  }
+  return use;
+}
+
+}  // namespace
 
 RunResult<void> run_show(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   const std::uint32_t did = TRY(tools::parse_hex(options.did));
   std::optional<OverrideTable> table;
   if (options.overrides) table = TRY(load_overrides(*options.overrides, err));
   const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
+  std::optional<DatDatabase> cell;
+  if (options.cell_dat) cell = TRY(tools::load_archive("cell dat", *options.cell_dat, err));
   const DecodedSurface decoded = TRY(decode_surface(portal, did));
+
   SurveyRow row = survey_row(did, decoded);
   if (table) apply_overrides(std::span(&row, 1), *table);
-  const Json object = json_object(row, {.overrides = table.has_value()});
+  std::optional<WorldCounts> counts;
+  if (cell) {
+    counts = count_surface(portal, *cell, did, options.jobs, err);
+    row.use = use_of(*counts);
+  }
+  const Json object = json_object(row, {.use = cell.has_value(), .overrides = table.has_value()});
   fmt::print(out, "{}\n", object.dump(2, ' ', false, Json::error_handler_t::replace));
   out.flush();
-  if (!options.png) return {};
 
-  (void)TRY(write_png(*options.png, decoded.pixels, decoded.width, decoded.height));
-  fmt::print(err, "Wrote PNG: {}\n", options.png->string());
+  if (options.png) {
+    (void)TRY(write_png(*options.png, decoded.pixels, decoded.width, decoded.height));
+    fmt::print(err, "Wrote PNG: {}\n", options.png->string());
+  }
+  if (options.map) {
+    (void)TRY(write_world_map(*options.map, *counts));
+    fmt::print(err, "Wrote map: {}, {}\n", options.map->string(), largest_count_text(largest_count(*counts)));
+  }
   return {};
 }
 

@@ -22,6 +22,7 @@
 #include "tarnvale/common/try.hpp"
 #include "thumbnail.hpp"
 #include "uses_summary.hpp"
+#include "world_page_data.hpp"
 #include "world_uses.hpp"
 
 namespace tarnvale::workbench {
@@ -100,7 +101,12 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   (void)TRY(write(options.out / kOverridesDraftFile, overrides_draft(table ? *table : OverrideTable::empty(), rows)));
   if (thumbnails) {
     written.push_back(thumbnail_dir);
-    (void)TRY(write(options.out / "index.html", contact_sheet_html(rows, options.portal_dat.filename().string())));
+    // The page's data before the page, which loads it.
+    if (world) (void)TRY(write(options.out / kWorldPageScript, world_page_script(held_landblocks(*cell), world->landblocks)));
+    const std::optional<GivenTable> given =
+        table ? std::optional<GivenTable>({*table, options.overrides->filename().string()}) : std::nullopt;
+    (void)TRY(write(options.out / "index.html",
+                    contact_sheet_html(rows, options.portal_dat.filename().string(), given ? &*given : nullptr)));
   }
 
   for (const auto& path : written) fmt::print(out, "{}\n", path.string());

@@ -9,12 +9,6 @@ namespace tarnvale::workbench {
 
 namespace {
 
-// The ten statistics in column order.
-std::vector<float> statistics(const SurfaceStats& s) {
-  return {s.mean_rgb[0], s.mean_rgb[1], s.mean_rgb[2], s.std_rgb[0],   s.std_rgb[1],
-          s.std_rgb[2],  s.luminance,   s.luminance_variance, s.dominant_hue, s.saturation};
-}
-
 // The text cells of a decoded row that CSV and JSON share.
 struct Texts {
   std::string category, suggested, suggestion, format, texture, surface_type;
@@ -33,6 +27,16 @@ Texts texts_of(const SurfaceFacts& f) {
 Json text_or_null(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
 }  // namespace
+
+std::vector<float> statistics(const SurfaceStats& s) {
+  return {s.mean_rgb[0], s.mean_rgb[1], s.mean_rgb[2], s.std_rgb[0],   s.std_rgb[1],
+          s.std_rgb[2],  s.luminance,   s.luminance_variance, s.dominant_hue, s.saturation};
+}
+
+std::vector<std::string> statistic_columns() {
+  const std::vector<std::string> columns = survey_columns({});
+  return {columns.begin() + kFirstStatisticColumn, columns.begin() + kFirstStatisticColumn + 10};
+}
 
 std::vector<std::string> survey_columns(SurveyColumns extra) {
   std::vector<std::string> columns = {
@@ -80,7 +84,7 @@ Json json_object(const SurveyRow& row, SurveyColumns extra) {
     o["texture"] = text_or_null(t.texture);
     o["surface_type"] = t.surface_type;
     const std::vector<float> stats = statistics(row.facts->assessment.stats);
-    for (std::size_t i = 0; i < stats.size(); ++i) o[columns[10 + i]] = stats[i];
+    for (std::size_t i = 0; i < stats.size(); ++i) o[columns[kFirstStatisticColumn + i]] = stats[i];
   } else {
     for (std::size_t i = 1; i < 20; ++i) o[columns[i]] = nullptr;
   }

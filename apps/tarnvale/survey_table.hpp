@@ -20,6 +20,12 @@ struct SurveyColumns {
 // an override table, override and final come last.
 std::vector<std::string> survey_columns(SurveyColumns extra);
 
+// The ten statistics of a surface in column order (mean_r to saturation),
+// and the names of their columns.
+inline constexpr std::size_t kFirstStatisticColumn = 10;
+std::vector<float> statistics(const SurfaceStats& stats);
+std::vector<std::string> statistic_columns();
+
 // A row's cells as surfaces.csv writes them: identifiers as 0x and eight
 // upper-case digits, the flag word as the report prints it, statistics as
 // the shortest text that reads back to the same 32-bit float; empty cells

@@ -15,6 +15,7 @@
 #include "tarnvale/common/try.hpp"
 #include "uses_summary.hpp"
 #include "uses_table.hpp"
+#include "world_map.hpp"
 #include "world_uses.hpp"
 
 namespace tarnvale::workbench {
@@ -45,13 +46,16 @@ RunResult<void> run_uses(const UsesOptions& options, std::ostream& out, std::ost
 
   const std::filesystem::path by_landblock = options.out / "by_landblock.csv";
   const std::filesystem::path by_surface = options.out / "by_surface.csv";
+  const std::filesystem::path map = options.out / "world.png";
   (void)TRY(write_file(by_landblock, by_landblock_csv(world.landblocks, options.jobs)));
   (void)TRY(write_file(by_surface, by_surface_csv(totals)));
-  fmt::print(out, "{}\n{}\n", by_landblock.string(), by_surface.string());
+  const WorldCounts counts = world_counts(held_landblocks(cell), world.landblocks);
+  (void)TRY(write_world_map(map, counts));
+  fmt::print(out, "{}\n{}\n{}\n", by_landblock.string(), by_surface.string(), map.string());
   out.flush();
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  fmt::print(err, "{}", uses_summary(world, totals, seconds));
+  fmt::print(err, "{}", uses_summary(world, totals, largest_count(counts), seconds));
   return {};
 }
 

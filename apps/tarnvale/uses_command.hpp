@@ -18,7 +18,7 @@ struct UsesOptions {
 
 // `tarnvale uses`: the polygon references of every surface in every
 // landblock, in one pass over the cell archive, written as by_landblock.csv
-// and by_surface.csv.
+// and by_surface.csv, and pictured per landblock in world.png.
 CLI::App* add_uses_command(CLI::App& app, UsesOptions& options);
 
 // Paths written go to out, progress and the summary to err.

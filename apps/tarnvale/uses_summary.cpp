@@ -14,12 +14,15 @@ std::uint64_t total_refs(std::span<const SurfaceTotal> totals) {
 
 }  // namespace
 
-std::string uses_summary(const WorldUses& world, std::span<const SurfaceTotal> totals, double seconds) {
+std::string uses_summary(const WorldUses& world, std::span<const SurfaceTotal> totals, const LargestCount& largest,
+                         double seconds) {
   return fmt::format("Scanned {} landblocks in {:.1f} s\n"
                      "Skipped:     {} records\n"
                      "Surfaces:    {} used\n"
-                     "References:  {}\n",
-                     world.landblocks.size(), seconds, world.skipped.size(), totals.size(), total_refs(totals));
+                     "References:  {}\n"
+                     "World map:   {}\n",
+                     world.landblocks.size(), seconds, world.skipped.size(), totals.size(), total_refs(totals),
+                     largest_count_text(largest));
 }
 
 std::string survey_use_line(const WorldUses& world, std::span<const SurfaceTotal> totals) {

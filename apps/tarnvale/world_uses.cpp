@@ -19,6 +19,15 @@ std::vector<std::uint16_t> world_landblocks(const DatDatabase& cell) {
   return landblocks;
 }
 
+std::vector<std::uint16_t> held_landblocks(const DatDatabase& cell) {
+  std::vector<std::uint16_t> landblocks;
+  for (const DatFileEntry& entry : cell.entries()) {
+    const auto landblock = static_cast<std::uint16_t>(entry.id >> 16);
+    if (landblocks.empty() || landblocks.back() != landblock) landblocks.push_back(landblock);
+  }
+  return landblocks;
+}
+
 WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, std::span<const std::uint16_t> landblocks,
                            unsigned jobs, ProgressLine& progress) {
   // One decoding of each object for all workers; a counter each.

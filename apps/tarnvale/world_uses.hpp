@@ -30,6 +30,11 @@ struct WorldUses {
 // ascending order. The terrain record alone (0xFFFF) holds no geometry.
 std::vector<std::uint16_t> world_landblocks(const DatDatabase& cell);
 
+// Every L for which the cell archive has any record at all, its terrain
+// (0xFFFF) included, in ascending order: the world's shape, of which the
+// landblocks above are the part with geometry.
+std::vector<std::uint16_t> held_landblocks(const DatDatabase& cell);
+
 // Counts every given landblock by the rules of the single-landblock scan,
 // on `jobs` workers. Each worker has its own counter, so every graphics
 // object and setup model is read at most once per worker; the results are

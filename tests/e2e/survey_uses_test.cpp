@@ -10,6 +10,7 @@
 
 #include "file_text.hpp"
 #include "run_process.hpp"
+#include "sheet_data.hpp"
 #include "temp_dir.hpp"
 #include "use_world.hpp"
 
@@ -97,24 +98,42 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
   EXPECT_TRUE(s.weighted_run.err.ends_with(
       "Uses:        41 references to 4 surfaces in 6 landblocks, 6 records skipped\n"))
       << s.weighted_run.err;
+
+  // The contact sheet's world data comes only with use counts, and is listed.
+  EXPECT_FALSE(std::filesystem::exists(s.plain / "world.js"));
+  EXPECT_TRUE(std::filesystem::exists(s.weighted / "world.js"));
+  EXPECT_NE(s.weighted_run.out.find((s.weighted / "world.js").string() + "\n"), std::string::npos) << s.weighted_run.out;
 }
 
 TEST(SurveyUses, ContactSheetShowsUsesAndPutsTheMostUsedFirst) {
   Surveys s;
   ASSERT_EQ(s.weighted_run.status, 0) << s.weighted_run.err;
-  const std::string plain = read_file(s.plain / "index.html");
-  const std::string weighted = read_file(s.weighted / "index.html");
-  auto card_order = [](const std::string& html, std::vector<std::uint32_t> surfaces) {
-    std::vector<std::size_t> at;
-    for (std::uint32_t id : surfaces) at.push_back(html.find("data-did=\"" + fmt_hex(id) + "\""));
-    return std::ranges::is_sorted(at) && at.back() != std::string::npos;
+  const nlohmann::json plain = testing::contact_sheet_data(read_file(s.plain / "index.html"));
+  const nlohmann::json weighted = testing::contact_sheet_data(read_file(s.weighted / "index.html"));
+  auto cards = [](const nlohmann::json& data) {
+    std::vector<nlohmann::json> all;
+    for (const auto& section : data["sections"]) all.insert(all.end(), section["cards"].begin(), section["cards"].end());
+    return all;
+  };
+  auto order = [&](const nlohmann::json& data) {
+    std::vector<std::string> dids;
+    for (const auto& card : cards(data)) dids.push_back(card["did"]);
+    return dids;
   };
   // All five are grey and so in one category, none with a suggestion.
-  EXPECT_TRUE(card_order(plain, {world::kS1, world::kS2, world::kS3, world::kS4, world::kUnused}));
-  EXPECT_TRUE(card_order(weighted, {world::kS3, world::kS1, world::kS2, world::kS4, world::kUnused}));
-  EXPECT_NE(weighted.find("18 refs in 3 landblocks"), std::string::npos);
-  EXPECT_NE(weighted.find(">not used<"), std::string::npos);
-  EXPECT_EQ(plain.find(" refs in "), std::string::npos);
+  using world::kS1, world::kS2, world::kS3, world::kS4, world::kUnused;
+  auto hex = [](std::vector<std::uint32_t> ids) {
+    std::vector<std::string> out;
+    for (std::uint32_t id : ids) out.push_back(fmt_hex(id));
+    return out;
+  };
+  EXPECT_EQ(order(plain), hex({kS1, kS2, kS3, kS4, kUnused}));
+  EXPECT_EQ(order(weighted), hex({kS3, kS1, kS2, kS4, kUnused}));
+  const auto weighted_cards = cards(weighted);
+  EXPECT_EQ(weighted_cards[0]["refs"], 18);
+  EXPECT_EQ(weighted_cards[0]["landblocks"], 3);
+  EXPECT_EQ(weighted_cards.back()["refs"], 0);
+  for (const auto& card : cards(plain)) EXPECT_FALSE(card.contains("refs")) << card;
 }
 
 TEST(SurveyUses, MissingCellArchiveFailsBeforeWritingAnything) {

@@ -162,15 +162,18 @@ TEST(Uses, SameBytesForAnyJobsTotalsAreTheRowsSumsAndTheSummaryTellsTheFigures) 
     const auto out = w.dir / fmt::format("uses-{}", jobs);
     const auto r = run_uses(w.archives, out, jobs);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, (out / "by_landblock.csv").string() + "\n" + (out / "by_surface.csv").string() + "\n");
+    EXPECT_EQ(r.out, (out / "by_landblock.csv").string() + "\n" + (out / "by_surface.csv").string() + "\n" +
+                         (out / "world.png").string() + "\n");
     const std::vector<std::string> err = split(r.err, '\n');
-    ASSERT_EQ(err.size(), 6u) << r.err;
+    ASSERT_EQ(err.size(), 7u) << r.err;
     EXPECT_EQ(err[0], "Loading portal dat: " + w.archives.portal);
     EXPECT_EQ(err[1], "Loading cell dat: " + w.archives.cell);
     EXPECT_TRUE(err[2].starts_with("Scanned 6 landblocks in ")) << err[2];
     EXPECT_EQ(err[3], "Skipped:     6 records");
     EXPECT_EQ(err[4], "Surfaces:    4 used");
     EXPECT_EQ(err[5], "References:  41");
+    // 0x1234's 7 + 6 + 12 + 2.
+    EXPECT_EQ(err[6], "World map:   largest total 27 references in landblock 0x1234");
     if (jobs == 1) {
       by_landblock = read_file(out / "by_landblock.csv");
       by_surface = read_file(out / "by_surface.csv");
@@ -197,7 +200,7 @@ TEST(Uses, GeneratedArchivesAgreeWithSurfaceDumpAndAcrossJobs) {
   ASSERT_EQ(run_uses(a, dir / "j1", 1).status, 0);
   const auto r = run_uses(a, dir / "j2", 2);
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* name : {"by_landblock.csv", "by_surface.csv"}) {
+  for (const char* name : {"by_landblock.csv", "by_surface.csv", "world.png"}) {
     EXPECT_EQ(read_file(dir / "j1" / name), read_file(dir / "j2" / name)) << name;
   }
   const Table table = read_by_landblock(dir / "j1" / "by_landblock.csv");

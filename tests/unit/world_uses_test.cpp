@@ -42,6 +42,13 @@ TEST(WorldLandblocks, InfoOrCellsMakeALandblockTerrainOrLowHalfZeroDoNot) {
   EXPECT_EQ(world_landblocks(*w.cell), kLandblocks);
 }
 
+TEST(WorldLandblocks, AnyRecordMakesALandblockHeld) {
+  OpenWorld w;
+  std::vector<std::uint16_t> held = kLandblocks;
+  held.insert(held.end() - 1, {0x1238, 0x1239});  // before 0xFFFF
+  EXPECT_EQ(held_landblocks(*w.cell), held);
+}
+
 TEST(CountWorldUses, EveryLandblockAsTheSingleScanCountsItOnAnyNumberOfWorkers) {
   OpenWorld w;
   // Worked out by hand from the fixture's description (use_world.hpp).

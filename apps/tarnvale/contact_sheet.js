@@ -1,0 +1,387 @@
+// The contact sheet: sections and cards drawn from the survey's data, the
+// filter (text and state, kept in the address), the thumbnail check, and the
+// page's interface for the parts that build on it:
+//   contactSheet.cards              every card in page order: {did, row, section, shown, element}
+//   contactSheet.card(did)          one card, or undefined
+//   contactSheet.shownCards()       the cards the filter keeps, in page order
+//   contactSheet.isShown(did)       whether the filter keeps a card
+//   contactSheet.focusCard(did)     the one way a card is selected: drawn, scrolled to, focused; 'sheet:focus'
+//   contactSheet.current()          the selected card, or null
+//   contactSheet.neighbour(c, dir)  the card above (-1) or below (+1) in the grid
+//   contactSheet.refreshCard(c)     redraws a card after its review state changed
+//   contactSheet.applyFilter()      narrows the cards again; 'sheet:filter' follows
+// Events are dispatched on document, a card's did in event.detail.
+//
+// A client's archive has thousands of surfaces, so only the cards near the
+// view are in the page: every card has the same size, which places each one
+// by arithmetic, and scrolling draws the rows that come into view. A card's
+// element (null until it is first drawn) is kept for when it comes back.
+(() => {
+  'use strict';
+  const sheet = (globalThis.contactSheet ??= {});
+  const data = JSON.parse(document.getElementById('sheet-data').textContent);
+  sheet.data = data;
+
+  const $ = id => document.getElementById(id);
+  const main = $('sections');
+  const filter = $('filter');
+  const stateFilter = $('state');
+  const status = $('status');
+
+  // Sizes of the grid; the style sheet gives cards and headings the same.
+  const kCard = { width: 170, height: 292, gap: 10 };
+  const kHeading = 44;
+  const kDrawMargin = 320;  // pixels drawn beyond the view, so that scrolling finds cards there
+
+  const escapeHtml = text => String(text).replace(/[&<>"']/g, c => `&#${c.charCodeAt(0)};`);
+  const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+
+  const overrides = {};
+  for (const line of data.table.lines) if (line.did) overrides[line.did] = line.category;
+  const heuristics = {};
+  const surveyed = new Set();
+  for (const section of data.sections) {
+    for (const row of section.cards) {
+      surveyed.add(row.did);
+      if (row.category) heuristics[row.did] = row.category;
+    }
+  }
+  const fitsSurvey = (did, edit) => surveyed.has(did) &&
+      (edit.clear === true || (typeof edit.category === 'string' && !sheet.table.categoryProblem(edit.category, data.names)));
+  let storage = null;
+  try { storage = globalThis.localStorage ?? null; } catch { /* storage switched off */ }
+  const edits = new sheet.EditStore(storage, data.key, overrides, heuristics, fitsSurvey);
+  sheet.edits = edits;
+
+  // The category a card ends with once its pending edit is written.
+  function pendingFinal(card) {
+    const edit = edits.get(card.did);
+    if (!edit) return card.row.override ?? card.row.category ?? null;
+    return edit.clear ? card.row.category ?? null : edit.category;
+  }
+  sheet.pendingFinal = pendingFinal;
+
+  function verdictHtml(row) {
+    if (!row.override) return row.category ? `<div class="verdict">${escapeHtml(row.category)}</div>` : '';
+    if (row.override === row.category) {
+      return `<div class="verdict">${escapeHtml(row.category)} <span class="note">override agrees</span></div>`;
+    }
+    const from = row.category ? `<span class="heuristic">${escapeHtml(row.category)}</span> → ` : '';
+    return `<div class="verdict">${from}<b>${escapeHtml(row.override)}</b> <span class="tag">override</span></div>`;
+  }
+
+  function editHtml(card) {
+    const edit = edits.get(card.did);
+    if (!edit) return '';
+    return `<div class="edit">edited: ${edit.clear ? 'override cleared' : '→ ' + escapeHtml(edit.category)}</div>`;
+  }
+
+  function useHtml(row) {
+    if (row.refs === undefined) return '';
+    if (row.refs === 0) return '<div class="use">not used</div>';
+    return `<div class="use">${plural(row.refs, 'ref', 'refs')} in ${plural(row.landblocks, 'landblock', 'landblocks')}</div>`;
+  }
+
+  function thumbHtml(row) {
+    if (row.thumb) return `<div class="thumb"><img decoding="async" alt="" data-src="${escapeHtml(data.thumbs)}/${row.did}.png"></div>`;
+    return `<div class="thumb"><span class="none">${row.error === undefined ? 'empty image' : 'no image'}</span></div>`;
+  }
+
+  // Long texts are cut to a few lines on the card; the title and the review
+  // panel show them whole.
+  function captionHtml(card) {
+    const row = card.row;
+    const meta = row.format ? `<div class="meta">${escapeHtml(row.format)} · ${row.width}×${row.height}</div>` : '';
+    const suggestion = row.suggestion
+        ? `<div class="suggestion" title="${escapeHtml(row.suggestion)}">→ ${escapeHtml(row.suggestion)}</div>` : '';
+    const error = row.error !== undefined ? `<div class="error" title="${escapeHtml(row.error)}">${escapeHtml(row.error)}</div>` : '';
+    return `<div class="did">${row.did}</div>${meta}${useHtml(row)}${verdictHtml(row)}${suggestion}${error}${editHtml(card)}`;
+  }
+
+  function cardClasses(card) {
+    const row = card.row;
+    return ['card', row.suggestion && 'suggested', row.error !== undefined && 'failed',
+            row.override && row.override !== row.category && 'overridden', edits.get(card.did) && 'edited',
+            card.thumbMissing && 'no-thumb', card === currentCard && 'current']
+        .filter(Boolean).join(' ');
+  }
+
+  function createElement(card) {
+    const figure = document.createElement('figure');
+    figure.className = cardClasses(card);
+    figure.dataset.did = card.did;
+    figure.dataset.category = card.section.failed ? 'Failed' : card.section.name;
+    figure.tabIndex = -1;
+    figure.innerHTML = `${thumbHtml(card.row)}<figcaption>${captionHtml(card)}</figcaption>`;
+    return figure;
+  }
+
+  // The text the filter looks in: identifier, every category the card has.
+  // Made when the filter first needs it, and again after an edit.
+  function searchText(card) {
+    const row = card.row;
+    const edit = edits.get(card.did);
+    const section = card.section.failed ? 'failed' : card.section.name;
+    return [row.did, row.category, row.override, section, edit?.category].filter(Boolean).join(' ').toLowerCase();
+  }
+
+  const sections = [];
+  const cards = [];
+  const cardsByDid = new Map();
+  sheet.cards = cards;
+  data.sections.forEach((section, index) => {
+    const element = document.createElement('section');
+    element.id = `section-${index}`;
+    element.dataset.category = section.failed ? '' : section.name;
+    element.dataset.count = section.cards.length;
+    if (section.failed) element.classList.add('failed');
+    element.innerHTML = `<h2>${escapeHtml(section.name)} <span class="count">${section.cards.length}</span></h2>` +
+                        '<div class="cards"></div>';
+    const entry = { name: section.name, failed: section.failed, element, count: element.querySelector('.count'),
+                    grid: element.querySelector('.cards'), cards: [], shown: [], top: 0, height: 0 };
+    for (const row of section.cards) {
+      const card = { did: row.did, row, section: entry, element: null, shown: true, search: null, thumbMissing: false };
+      entry.cards.push(card);
+      cards.push(card);
+      cardsByDid.set(card.did, card);
+    }
+    sections.push(entry);
+    main.append(element);
+  });
+  $('sections-nav').innerHTML = sections.map((s, i) =>
+      `<a href="#section-${i}" data-section="${i}">${escapeHtml(s.name)} ${s.cards.length}</a>`).join('');
+  const suggested = cards.filter(card => card.row.suggestion).length;
+  $('totals').textContent = `${plural(cards.length, 'surface', 'surfaces')}, ${suggested} with a suggestion`;
+  sheet.card = did => cardsByDid.get(did);
+
+  // Layout: the cards per row follow the page's width; each section is its
+  // heading and as many rows as its shown cards need.
+  let perRow = 1;
+  const rowHeight = kCard.height + kCard.gap;
+  function layout() {
+    perRow = Math.max(1, Math.floor((main.clientWidth + kCard.gap) / (kCard.width + kCard.gap)));
+    let top = 0;
+    for (const section of sections) {
+      const rows = Math.ceil(section.shown.length / perRow);
+      section.top = top;
+      section.height = rows === 0 ? 0 : kHeading + rows * rowHeight;
+      section.element.style.top = `${top}px`;
+      section.element.style.height = `${section.height}px`;
+      section.element.classList.toggle('hidden', rows === 0);
+      top += section.height;
+    }
+    main.style.height = `${top}px`;
+  }
+
+  // Where a shown card's top sits, from the top of the sheet.
+  const cardTop = card => card.section.top + kHeading + Math.floor(card.section.shown.indexOf(card) / perRow) * rowHeight;
+
+  // Draws the rows near the view and takes out the cards that left it.
+  let drawn = new Set();
+  function draw() {
+    const origin = main.getBoundingClientRect().top;
+    const from = -origin - kDrawMargin;
+    const to = innerHeight - origin + kDrawMargin;
+    const wanted = new Set();
+    for (const section of sections) {
+      if (section.height === 0 || section.top + section.height < from || section.top > to) continue;
+      const firstRow = Math.max(0, Math.floor((from - section.top - kHeading) / rowHeight));
+      const lastRow = Math.floor((to - section.top - kHeading) / rowHeight);
+      const end = Math.min(section.shown.length, (lastRow + 1) * perRow);
+      for (let i = firstRow * perRow; i < end; ++i) {
+        const card = section.shown[i];
+        card.element ??= createElement(card);
+        card.element.style.left = `${(i % perRow) * (kCard.width + kCard.gap)}px`;
+        card.element.style.top = `${Math.floor(i / perRow) * rowHeight}px`;
+        if (card.element.parentNode !== section.grid) section.grid.append(card.element);
+        wanted.add(card);
+      }
+    }
+    for (const card of drawn) if (!wanted.has(card)) card.element.remove();
+    drawn = wanted;
+    loadThumbsSoon();
+  }
+
+  // New cards show their thumbnails from the frame after the one that draws
+  // them, so that loading images never holds back the answer to a key.
+  let thumbsPending = false;
+  function loadThumbsSoon() {
+    if (thumbsPending) return;
+    thumbsPending = true;
+    requestAnimationFrame(() => setTimeout(() => {
+      thumbsPending = false;
+      for (const card of drawn) {
+        const img = card.element.querySelector('img[data-src]');
+        if (img) {
+          img.src = img.dataset.src;
+          img.removeAttribute('data-src');
+        }
+      }
+    }));
+  }
+  let drawPending = false;
+  function drawSoon() {
+    if (drawPending) return;
+    drawPending = true;
+    requestAnimationFrame(() => { drawPending = false; draw(); });
+  }
+  addEventListener('scroll', drawSoon, { passive: true });
+  addEventListener('resize', () => { layout(); draw(); });
+
+  sheet.refreshCard = card => {
+    card.search = null;
+    if (!card.element) return;
+    card.element.className = cardClasses(card);
+    card.element.querySelector('figcaption').innerHTML = captionHtml(card);
+  };
+
+  // What the state filter keeps.
+  const states = {
+    '': () => true,
+    suggestion: card => Boolean(card.row.suggestion),
+    overridden: card => Boolean(card.row.override),
+    edited: card => Boolean(edits.get(card.did)),
+  };
+
+  // Narrows the cards to those whose identifier or category holds the text
+  // and that are in the chosen state.
+  let shownCards = cards;
+  function applyFilter() {
+    const query = filter.value.trim().toLowerCase();
+    const inState = states[stateFilter.value] ?? states[''];
+    const narrowed = query !== '' || stateFilter.value !== '';
+    for (const section of sections) {
+      section.shown = [];
+      for (const card of section.cards) {
+        card.shown = (!query || (card.search ??= searchText(card)).includes(query)) && inState(card);
+        if (card.shown) section.shown.push(card);
+      }
+      section.count.textContent = narrowed ? `${section.shown.length} of ${section.cards.length}` : section.cards.length;
+    }
+    shownCards = sections.flatMap(section => section.shown);
+    layout();
+    draw();
+    drawSoon();  // again once the browser has fitted the scroll position to the new height
+    status.dataset.shown = shownCards.length;
+    report();
+    document.dispatchEvent(new CustomEvent('sheet:filter', { detail: { shown: shownCards.length } }));
+  }
+  sheet.applyFilter = applyFilter;
+  sheet.isShown = did => cardsByDid.get(did)?.shown ?? false;
+  sheet.shownCards = () => shownCards;
+
+  // The card above or below in the grid: the same column of the next row,
+  // which may be the nearest row of the next section.
+  sheet.neighbour = (card, direction) => {
+    const section = card.section;
+    const index = section.shown.indexOf(card);
+    const column = index % perRow;
+    const target = index + direction * perRow;
+    if (target >= 0 && target < section.shown.length) return section.shown[target];
+    const lastRowStart = Math.floor((section.shown.length - 1) / perRow) * perRow;
+    if (direction > 0 && index < lastRowStart) return section.shown.at(-1);
+    const others = direction > 0 ? sections.slice(sections.indexOf(section) + 1)
+                                 : sections.slice(0, sections.indexOf(section)).reverse();
+    const next = others.find(other => other.shown.length > 0);
+    if (!next) return null;
+    const start = direction > 0 ? 0 : Math.floor((next.shown.length - 1) / perRow) * perRow;
+    return next.shown[Math.min(start + column, next.shown.length - 1)];
+  };
+
+  // The page counts the thumbnails that loaded and those that failed, so a
+  // moved or missing one shows.
+  let thumbsLoaded = 0;
+  let thumbsMissing = 0;
+  const thumbsTotal = cards.filter(card => card.row.thumb).length;
+  function report() {
+    document.body.dataset.thumbsLoaded = thumbsLoaded;
+    document.body.dataset.thumbsTotal = thumbsTotal;
+    document.body.dataset.thumbsMissing = thumbsMissing;
+    status.textContent = `${status.dataset.shown} of ${cards.length} surfaces shown` +
+                         (thumbsMissing > 0 ? `, ${plural(thumbsMissing, 'thumbnail', 'thumbnails')} missing` : '');
+  }
+  main.addEventListener('load', event => {
+    if (event.target.tagName === 'IMG') { ++thumbsLoaded; report(); }
+  }, true);
+  main.addEventListener('error', event => {
+    if (event.target.tagName !== 'IMG') return;
+    ++thumbsMissing;
+    const card = cardsByDid.get(event.target.closest('.card').dataset.did);
+    card.thumbMissing = true;
+    card.element.classList.add('no-thumb');
+    report();
+  }, true);
+
+  // Scrolls the least that brings a card between the sticky header and the
+  // review panel.
+  function scrollTo(card) {
+    const top = main.getBoundingClientRect().top + cardTop(card);
+    const above = $('review').getBoundingClientRect().top;
+    const below = document.querySelector('header').getBoundingClientRect().bottom;
+    if (top < below + kCard.gap) scrollBy(0, top - below - kCard.gap);
+    else if (top + kCard.height > above - kCard.gap) scrollBy(0, top + kCard.height - above + kCard.gap);
+    draw();
+  }
+
+  // Selection: one card at a time, the only one reachable by Tab. A card the
+  // filter hides is shown by clearing the filter first.
+  let currentCard = null;
+  sheet.current = () => currentCard;
+  sheet.focusCard = (did, { scroll = true } = {}) => {
+    const card = cardsByDid.get(did);
+    if (!card) return null;
+    if (!card.shown) {
+      filter.value = '';
+      stateFilter.value = '';
+      toAddress();
+      applyFilter();
+    }
+    const previous = currentCard;
+    currentCard = card;
+    if (previous?.element && previous !== card) {
+      previous.element.classList.remove('current');
+      previous.element.tabIndex = -1;
+    }
+    if (scroll) scrollTo(card);
+    card.element ??= createElement(card);
+    card.element.classList.add('current');
+    card.element.tabIndex = 0;
+    card.element.focus({ preventScroll: true });
+    document.dispatchEvent(new CustomEvent('sheet:focus', { detail: { did } }));
+    return card;
+  };
+  main.addEventListener('click', event => {
+    const figure = event.target.closest('.card');
+    if (figure) sheet.focusCard(figure.dataset.did, { scroll: false });
+  });
+  $('sections-nav').addEventListener('click', event => {
+    const link = event.target.closest('a[data-section]');
+    if (!link) return;
+    event.preventDefault();
+    const section = sections[Number(link.dataset.section)];
+    const header = document.querySelector('header').getBoundingClientRect().bottom;
+    scrollBy(0, main.getBoundingClientRect().top + section.top - header);
+  });
+
+  // The filter lives in the address too (index.html#q=Stone&state=edited),
+  // so a narrowed sheet can be bookmarked or handed on, and a reload keeps it.
+  function toAddress() {
+    const params = new URLSearchParams();
+    if (filter.value) params.set('q', filter.value);
+    if (stateFilter.value) params.set('state', stateFilter.value);
+    const hash = params.toString().replaceAll('+', '%20');
+    history.replaceState(null, '', hash ? `#${hash}` : location.pathname);
+  }
+  function fromAddress() {
+    const params = new URLSearchParams(location.hash.slice(1));
+    filter.value = params.get('q') ?? '';
+    stateFilter.value = params.get('state') in states ? params.get('state') : '';
+    applyFilter();
+  }
+  for (const control of [filter, stateFilter]) {
+    control.addEventListener('input', () => { toAddress(); applyFilter(); });
+  }
+  addEventListener('hashchange', fromAddress);
+  fromAddress();
+  performance.mark('contact-sheet-drawn');
+})();

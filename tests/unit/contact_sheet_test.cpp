@@ -1,0 +1,112 @@
+// The contact sheet's page as the survey writes it: the survey's data the
+// script draws from (sections by final category, cards, the given table) and
+// the page around it. The script itself is tested in a browser
+// (tests/browser).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "contact_sheet.hpp"
+#include "sheet_data.hpp"
+
+namespace tarnvale::workbench {
+namespace {
+
+using nlohmann::json;
+
+SurveyRow white_row(std::uint32_t did) {  // Snow, with the suggestion to make it Generic
+  DecodedSurface surface{.pixels = {255, 255, 255, 255}, .width = 1, .height = 1, .solid = true, .surface_type = 0};
+  return survey_row(did, surface);
+}
+
+SurveyRow failed_row(std::uint32_t did, std::string error) {
+  SurveyRow row;
+  row.did = did;
+  row.error = std::move(error);
+  return row;
+}
+
+json page_data(const std::string& html) {
+  json data = testing::contact_sheet_data(html);
+  EXPECT_FALSE(data.is_null());
+  return data;
+}
+
+std::vector<std::string> section_names(const json& data) {
+  std::vector<std::string> names;
+  for (const json& section : data["sections"]) names.push_back(section["name"]);
+  return names;
+}
+
+TEST(ContactSheetPage, SectionsFollowTheFinalCategoryInTheHeuristicsOrderThenTheTablesClassesThenFailures) {
+  std::vector<SurveyRow> rows = {white_row(0x08000001), white_row(0x08000002), white_row(0x08000003),
+                                 failed_row(0x08000004, "broken"), failed_row(0x08000005, "gone")};
+  // As --overrides leaves them: overridden rows have no suggestion left.
+  rows[1].override_category = "Glass";
+  rows[2].override_category = "Brick";
+  rows[3].override_category = "Cloth";
+  for (SurveyRow* row : {&rows[1], &rows[2]}) row->facts->assessment.suggestion = {};
+
+  const json data = page_data(contact_sheet_html(rows, "client_portal.dat"));
+  EXPECT_EQ(section_names(data), (std::vector<std::string>{"Snow", "Brick", "Cloth", "Glass", "Failed"}));
+  const json& sections = data["sections"];
+  EXPECT_EQ(sections[0]["cards"][0],
+            json({{"did", "0x08000001"}, {"category", "Snow"}, {"suggested", "Generic"},
+                  {"suggestion", "Generic (uniform light grey, no contextual snow signal — Snow rule fires on any "
+                                 "near-white smooth surface)"},
+                  {"format", "solid"}, {"width", 1},
+                  {"height", 1}, {"thumb", true},
+                  {"stats", {1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0}}}));
+  EXPECT_EQ(sections[3]["cards"][0]["override"], "Glass");
+  EXPECT_EQ(sections[3]["cards"][0]["category"], "Snow");
+  EXPECT_FALSE(sections[3]["cards"][0].contains("suggested"));
+  // A failed surface with an override goes where the override puts it.
+  EXPECT_EQ(sections[2]["cards"][0], json({{"did", "0x08000004"}, {"override", "Cloth"}, {"error", "broken"}}));
+  EXPECT_EQ(sections[4]["failed"], true);
+  EXPECT_EQ(sections[4]["cards"][0]["did"], "0x08000005");
+  EXPECT_EQ(data["categories"], json({"Stone", "Wood", "Metal", "Sand", "Lava", "Water", "Foliage", "Dirt", "Snow",
+                                      "Generic"}));
+  // The names of a card's stats, in their order.
+  EXPECT_EQ(data["statistics"], json({"mean_r", "mean_g", "mean_b", "std_r", "std_g", "std_b", "luminance",
+                                      "luminance_variance", "dominant_hue", "saturation"}));
+}
+
+TEST(ContactSheetPage, CarriesTheGivenTableLineByLineOrANewOne) {
+  const std::vector<SurveyRow> rows = {white_row(0x08000001)};
+  const json fresh = page_data(contact_sheet_html(rows, "client_portal.dat"))["table"];
+  EXPECT_EQ(fresh, json({{"name", "overrides.csv"},
+                         {"given", false},
+                         {"columns", {"did", "category", "note"}},
+                         {"ending", "\n"},
+                         {"lines", {{{"text", "did,category,note"}, {"ending", "\n"}}}}}));
+
+  const auto table = OverrideTable::parse("# ours\r\ncategory,did\r\nGlass,0x8000001\r\n");
+  ASSERT_TRUE(table.has_value());
+  const GivenTable given{*table, "team.csv"};
+  const json data = page_data(contact_sheet_html(rows, "client_portal.dat", &given));
+  EXPECT_EQ(data["table"],
+            json({{"name", "team.csv"},
+                  {"given", true},
+                  {"columns", {"category", "did"}},
+                  {"ending", "\r\n"},
+                  {"lines",
+                   {{{"text", "# ours"}, {"ending", "\r\n"}},
+                    {{"text", "category,did"}, {"ending", "\r\n"}},
+                    {{"text", "Glass,0x8000001"}, {"ending", "\r\n"}, {"did", "0x08000001"}, {"category", "Glass"},
+                     {"note", ""}}}}}));
+  // Edits are kept under a key of the survey's data: another table, another key.
+  EXPECT_NE(data["key"], page_data(contact_sheet_html(rows, "client_portal.dat"))["key"]);
+  EXPECT_EQ(data["key"], page_data(contact_sheet_html(rows, "client_portal.dat", &given))["key"]);
+}
+
+TEST(ContactSheetPage, TextFromTheArchiveCannotEndTheDataOrTheTitle) {
+  const std::vector<SurveyRow> rows = {failed_row(0x08000001, "</script><script>alert(1)</script> \xff")};
+  const std::string html = contact_sheet_html(rows, "<b>client</b>.dat");
+  EXPECT_NE(html.find("<title>Surfaces of &lt;b&gt;client&lt;/b&gt;.dat</title>"), std::string::npos);
+  EXPECT_EQ(html.find("</script><script>alert"), std::string::npos);
+  // Invalid UTF-8 is replaced, not fatal.
+  EXPECT_EQ(page_data(html)["sections"][0]["cards"][0]["error"], "</script><script>alert(1)</script> \xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace tarnvale::workbench
