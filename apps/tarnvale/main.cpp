@@ -4,7 +4,9 @@
 #include <iostream>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
+#include "interrupt.hpp"
 #include "ls_command.hpp"
 #include "run_error.hpp"
 #include "show_command.hpp"
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
   CLI::App app("Whole-archive tools for a game client's DAT archives", "tarnvale");
   app.require_subcommand(1);
   app.failure_message(CLI::FailureMessage::help);
+  app.set_version_flag("--version", fmt::format("tarnvale {}", TARNVALE_VERSION), "Print the version and exit");
 
   SurveyOptions survey;
   ShowOptions show;
@@ -32,12 +35,16 @@ int main(int argc, char** argv) {
     return app.exit(e, std::cout, std::cerr) == 0 ? 0 : 2;
   }
 
+  install_interrupt_handlers();
   tarnvale::tools::RunResult<void> result;
   if (survey_command->parsed()) result = run_survey(survey, std::cout, std::cerr);
   if (show_command->parsed()) result = run_show(show, std::cout, std::cerr);
   if (uses_command->parsed()) result = run_uses(uses, std::cout, std::cerr);
   if (ls_command->parsed()) result = run_ls(ls, std::cout, std::cerr);
   std::cout.flush();
+  // An interrupted run has stopped its workers and dropped its unfinished
+  // files on the way out; its status tells the shell which signal it was.
+  if (const int signal = interrupt_signal()) return 128 + signal;
   if (!result) {
     std::cerr << tarnvale::tools::render_run_error(result.error());
     return 1;

@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include "load_archive.hpp"
-#include "parse_hex.hpp"
+#include "archive_role.hpp"
 #include "png_encode.hpp"
 #include "shared_options.hpp"
+#include "surface_did.hpp"
 #include "survey_row.hpp"
 #include "survey_table.hpp"
 #include "tarnvale/common/try.hpp"
@@ -27,8 +27,8 @@ CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
 }
 
 RunResult<void> run_show(const ShowOptions& options, std::ostream& out, std::ostream& err) {
-  const std::uint32_t did = TRY(tools::parse_hex(options.did));
-  const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
+  const std::uint32_t did = TRY(parse_surface_did(options.did));
+  const DatDatabase portal = TRY(load_portal_archive(options.portal_dat, err));
   const DecodedSurface decoded = TRY(decode_surface(portal, did));
   fmt::print(out, "{}\n", json_object(survey_row(did, decoded), false).dump(2, ' ', false, Json::error_handler_t::replace));
   out.flush();

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "archive_role.hpp"
 #include "contact_sheet.hpp"
-#include "load_archive.hpp"
 #include "output_file.hpp"
 #include "parallel_for.hpp"
 #include "shared_options.hpp"
@@ -57,9 +57,9 @@ void attach_uses(std::vector<SurveyRow>& rows, std::span<const SurfaceTotal> tot
 
 RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
-  const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
+  const DatDatabase portal = TRY(load_portal_archive(options.portal_dat, err));
   std::optional<DatDatabase> cell;
-  if (options.cell_dat) cell = TRY(tools::load_archive("cell dat", *options.cell_dat, err));
+  if (options.cell_dat) cell = TRY(load_cell_archive(*options.cell_dat, err));
 
   const bool thumbnails = !options.no_thumbnails;
   const std::filesystem::path thumbnail_dir = options.out / kThumbnailDirectory;
@@ -75,7 +75,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   std::optional<WorldUses> world;
   std::vector<SurfaceTotal> totals;
   if (cell) {
-    world = count_world_uses(portal, *cell, options.jobs, err);
+    world = TRY(count_world_uses(portal, *cell, options.jobs, err));
     totals = surface_totals(world->landblocks);
     attach_uses(rows, totals);
   }
@@ -98,7 +98,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   out.flush();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   fmt::print(err, "{}", survey_summary(rows, seconds));
-  if (world) fmt::print(err, "{}", survey_use_line(*world, totals));
+  if (world) fmt::print(err, "{}{}", survey_use_line(*world, totals), version_mismatch_warning(*world));
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "interrupt.hpp"
 #include "parallel_for.hpp"
 #include "tarnvale/dat/polygon_refs.hpp"
 
@@ -19,8 +20,9 @@ std::vector<std::uint16_t> world_landblocks(const DatDatabase& cell) {
   return landblocks;
 }
 
-WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, std::span<const std::uint16_t> landblocks,
-                           unsigned jobs, ProgressLine& progress) {
+tools::RunResult<WorldUses> count_world_uses(const DatDatabase& portal, const DatDatabase& cell,
+                                             std::span<const std::uint16_t> landblocks, unsigned jobs,
+                                             ProgressLine& progress) {
   // One decoding of each object for all workers; a counter each.
   PortalObjects objects(portal);
   std::vector<PolygonRefCounter> counters;
@@ -33,6 +35,7 @@ WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, s
     world.landblocks[i] = {landblocks[i], counters[worker].count_landblock(cell, landblocks[i])};
     progress.advance();
   });
+  if (interrupted()) return std::unexpected(interrupted_error());
 
   // Each worker records every failing record it meets, and every record the
   // world references is met by some worker: the union is the same for any
@@ -43,10 +46,16 @@ WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, s
     skipped.insert(ids.begin(), ids.end());
   }
   world.skipped.assign(skipped.begin(), skipped.end());
+
+  world.portal_records = objects.size();
+  for (std::uint32_t id : objects.missing()) {
+    if (portal.entries().find(id) == nullptr) ++world.portal_absent;
+  }
   return world;
 }
 
-WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, unsigned jobs, std::ostream& err) {
+tools::RunResult<WorldUses> count_world_uses(const DatDatabase& portal, const DatDatabase& cell, unsigned jobs,
+                                             std::ostream& err) {
   const std::vector<std::uint16_t> landblocks = world_landblocks(cell);
   ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "landblocks", landblocks.size());
   return count_world_uses(portal, cell, landblocks, jobs, progress);

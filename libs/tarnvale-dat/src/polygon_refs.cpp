@@ -96,6 +96,11 @@ std::set<std::uint32_t> PortalObjects::missing() const {
   return ids;
 }
 
+std::size_t PortalObjects::size() const {
+  const std::lock_guard lock(mutex_);
+  return gfx_.size() + setups_.size();
+}
+
 PolygonRefCounter::PolygonRefCounter(const DatDatabase& portal)
     : own_objects_(std::make_unique<PortalObjects>(portal)), objects_(own_objects_.get()) {}
 

@@ -53,6 +53,8 @@ class PortalObjects {
 
   // The identifiers that could not be fetched or unpacked, ascending.
   std::set<std::uint32_t> missing() const;
+  // How many distinct identifiers were asked for.
+  std::size_t size() const;
 
  private:
   // An object decoded, or nullopt when it could not be.
