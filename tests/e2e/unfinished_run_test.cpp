@@ -136,6 +136,8 @@ struct Interrupt {
   int status;
 };
 
+void PrintTo(const Interrupt& interrupt, std::ostream* os) { *os << (interrupt.signal == SIGINT ? "SIGINT" : "SIGTERM"); }
+
 class InterruptedRun : public ::testing::TestWithParam<Interrupt> {};
 
 TEST_P(InterruptedRun, SurveyStopsAtOnceAndLeavesTheEarlierResults) {
