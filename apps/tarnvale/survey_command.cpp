@@ -57,9 +57,9 @@ void attach_uses(std::vector<SurveyRow>& rows, std::span<const SurfaceTotal> tot
 
 RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
-  const DatDatabase portal = TRY(load_portal_archive(options.portal_dat, err));
-  std::optional<DatDatabase> cell;
-  if (options.cell_dat) cell = TRY(load_cell_archive(*options.cell_dat, err));
+  const Archives archives = TRY(load_archives(options.portal_dat, options.cell_dat, options.jobs, err));
+  const DatDatabase& portal = archives.portal;
+  const std::optional<DatDatabase>& cell = archives.cell;
 
   const bool thumbnails = !options.no_thumbnails;
   const std::filesystem::path thumbnail_dir = options.out / kThumbnailDirectory;

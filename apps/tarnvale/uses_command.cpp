@@ -35,8 +35,9 @@ CLI::App* add_uses_command(CLI::App& app, UsesOptions& options) {
 
 RunResult<void> run_uses(const UsesOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
-  const DatDatabase portal = TRY(load_portal_archive(options.portal_dat, err));
-  const DatDatabase cell = TRY(load_cell_archive(options.cell_dat, err));
+  const Archives archives = TRY(load_archives(options.portal_dat, options.cell_dat, options.jobs, err));
+  const DatDatabase& portal = archives.portal;
+  const DatDatabase& cell = *archives.cell;
   // Before the scan, so that an unusable directory fails at once.
   (void)TRY(create_directory_tree(options.out));
 

@@ -1,5 +1,8 @@
 #include "tarnvale/dat/graphics.hpp"
 
+#include <algorithm>
+#include <functional>
+
 #include "tarnvale/common/record_reader.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/packed.hpp"
@@ -10,6 +13,7 @@ namespace tarnvale {
 namespace {
 
 constexpr std::size_t kVec2DuvSize = 8;
+constexpr std::size_t kVector3Size = 12;
 constexpr std::size_t kMinVertexEntrySize = 2 + 26;   // id + SWVertex without uvs
 constexpr std::size_t kMinPolygonEntrySize = 2 + 10;  // id + Polygon without lists
 
@@ -51,6 +55,19 @@ ReadResult<CVertexArray> CVertexArray::read(ByteCursor& cursor) {
   return a;
 }
 
+ReadResult<void> CVertexArray::skip(ByteCursor& cursor) {
+  const auto vertex_type = TRY(cursor.read<std::uint32_t>());
+  const auto count = TRY(cursor.read<std::uint32_t>());
+  if (vertex_type != 1) return {};
+  for (std::uint32_t i = 0; i < count; ++i) {
+    (void)TRY(cursor.skip(sizeof(std::uint16_t)));  // id
+    const auto num_uvs = TRY(cursor.read<std::uint16_t>());
+    (void)TRY(cursor.skip(2 * kVector3Size));  // origin, normal
+    (void)TRY(cursor.skip(num_uvs * kVec2DuvSize));
+  }
+  return {};
+}
+
 ReadResult<Polygon> Polygon::read(ByteCursor& cursor) {
   Polygon p;
   p.num_vertices = TRY(cursor.read<std::uint8_t>());
@@ -72,6 +89,60 @@ ReadResult<Polygon> Polygon::read(ByteCursor& cursor) {
 ReadResult<std::unordered_map<std::uint16_t, Polygon>> read_polygon_map(ByteCursor& cursor) {
   const auto count = TRY(read_compressed_u32(cursor));
   return read_map(cursor, count, kMinPolygonEntrySize, read_num<std::uint16_t>, Polygon::read);
+}
+
+namespace {
+
+// One polygon of Polygon::read, its lists stepped over under the same
+// conditions.
+ReadResult<PolygonSides> read_sides(ByteCursor& cursor, std::uint16_t id) {
+  PolygonSides p{.id = id};
+  const std::size_t n = TRY(cursor.read<std::uint8_t>());
+  const auto flags = TRY(cursor.read<std::uint8_t>());
+  const auto sides_mode = TRY(cursor.read<std::uint32_t>());
+  p.pos_surface = TRY(cursor.read<std::int16_t>());
+  p.neg_surface = TRY(cursor.read<std::int16_t>());
+  (void)TRY(cursor.skip(n * sizeof(std::uint16_t)));
+  if (n > 0 && (flags & Polygon::kNoPosUvs) == 0) (void)TRY(cursor.skip(n));
+  if (n > 0 && (flags & Polygon::kNoNegUvs) == 0 && sides_mode == Polygon::kSeparateNegSide) (void)TRY(cursor.skip(n));
+  return p;
+}
+
+// Keeps the entry read last of each id, as the map does; ids are nearly
+// always stored ascending and unique, which needs no sorting.
+void keep_last_of_each_id(std::vector<PolygonSides>& polygons) {
+  auto ascending = [](const PolygonSides& a, const PolygonSides& b) { return a.id < b.id; };
+  if (std::ranges::adjacent_find(polygons, std::not_fn(ascending)) == polygons.end()) return;
+  std::ranges::stable_sort(polygons, ascending);
+  std::vector<PolygonSides> kept;
+  kept.reserve(polygons.size());
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    if (i + 1 == polygons.size() || polygons[i + 1].id != polygons[i].id) kept.push_back(polygons[i]);
+  }
+  polygons = std::move(kept);
+}
+
+}  // namespace
+
+ReadResult<std::vector<PolygonSides>> read_polygon_sides(ByteCursor& cursor) {
+  const auto count = TRY(read_compressed_u32(cursor));
+  std::vector<PolygonSides> polygons;
+  polygons.reserve(cursor.bounded_capacity(count, kMinPolygonEntrySize));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const auto id = TRY(cursor.read<std::uint16_t>());
+    polygons.push_back(TRY(read_sides(cursor, id)));
+  }
+  keep_last_of_each_id(polygons);
+  return polygons;
+}
+
+ReadResult<void> skip_polygon_map(ByteCursor& cursor) {
+  const auto count = TRY(read_compressed_u32(cursor));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const auto id = TRY(cursor.read<std::uint16_t>());
+    (void)TRY(read_sides(cursor, id));
+  }
+  return {};
 }
 
 }  // namespace tarnvale

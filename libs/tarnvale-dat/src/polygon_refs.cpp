@@ -15,12 +15,14 @@ namespace {
 constexpr std::uint32_t kGfxObjType = 0x01;
 constexpr std::uint32_t kSetupModelType = 0x02;
 
-template <class Record>
+// A record read from its file with `read` (Record::unpack by default), or
+// nullopt when the file cannot be fetched or read.
+template <class Record, auto read = &Record::unpack>
 std::optional<Record> fetch(const DatDatabase& archive, std::uint32_t id) {
   auto bytes = archive.get_file(id);
   if (!bytes) return std::nullopt;
   ByteCursor cursor(*bytes);
-  auto record = Record::unpack(cursor);
+  auto record = read(cursor);
   if (!record) return std::nullopt;
   return std::move(*record);
 }
@@ -58,21 +60,36 @@ const Value* PortalObjects::find_or_decode(Decoded<Value>& decoded, std::uint32_
 
 const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id) {
   return find_or_decode(gfx_, id, [this](std::uint32_t gfx_id) -> std::optional<GfxTally> {
-    auto gfx = fetch<GfxObj>(portal_, gfx_id);
+    // Only what counting needs is read, not the whole object.
+    auto gfx = fetch<GfxObjDrawingSides, &GfxObjDrawingSides::read>(portal_, gfx_id);
     if (!gfx) return std::nullopt;
-    // Both sides of every drawing polygon; an index outside the surface
-    // list (negative included) or a surface id of 0 counts nothing.
-    std::map<std::uint32_t, std::uint32_t> sides;
+    // Both sides of every drawing polygon, counted by surface index first;
+    // an index outside the surface list (negative included) or a surface
+    // id of 0 counts nothing.
+    std::vector<std::uint32_t> by_index(gfx->surfaces.size());
     auto count_side = [&](std::int16_t index) {
-      if (index < 0 || static_cast<std::size_t>(index) >= gfx->surfaces.size()) return;
-      const std::uint32_t surface = gfx->surfaces[static_cast<std::size_t>(index)];
-      if (surface != 0) sides[surface] += 1;
+      if (index >= 0 && static_cast<std::size_t>(index) < by_index.size()) ++by_index[static_cast<std::size_t>(index)];
     };
-    for (const auto& [polygon_id, polygon] : gfx->drawing_polygons) {
+    for (const PolygonSides& polygon : gfx->drawing_polygons) {
       count_side(polygon.pos_surface);
       count_side(polygon.neg_surface);
     }
-    return GfxTally(sides.begin(), sides.end());
+    // Two indexes may name one surface.
+    GfxTally tally;
+    for (std::size_t i = 0; i < by_index.size(); ++i) {
+      if (by_index[i] > 0 && gfx->surfaces[i] != 0) tally.emplace_back(gfx->surfaces[i], by_index[i]);
+    }
+    std::ranges::sort(tally);
+    std::size_t kept = 0;
+    for (const auto& [surface, sides] : tally) {
+      if (kept > 0 && tally[kept - 1].first == surface) {
+        tally[kept - 1].second += sides;
+      } else {
+        tally[kept++] = {surface, sides};
+      }
+    }
+    tally.resize(kept);
+    return tally;
   });
 }
 
@@ -145,27 +162,21 @@ void PolygonRefCounter::add_landblock(const DatDatabase& cell, std::uint16_t lan
   }
 
   for (std::uint32_t id : interior_cell_ids(cell, landblock)) {
-    auto env_cell = fetch<EnvCell>(cell, id);
+    auto env_cell = fetch<EnvCellUses, &EnvCellUses::read>(cell, id);
     if (!env_cell) {
       skipped_cells_.insert(id);
       continue;
     }
     for (std::uint16_t surface : env_cell->surfaces) add(slot_of(kCellSurfaceBase | surface), 1);
-    for (const auto& stab : env_cell->static_objects) add_setup_or_gfx(stab.stab_id);
+    for (std::uint32_t object : env_cell->static_object_ids) add_setup_or_gfx(object);
   }
 }
 
 void PolygonRefCounter::add_setup_or_gfx(std::uint32_t id) {
   switch (id >> 24) {
-    case kSetupModelType: {
-      auto [it, fresh] = setup_parts_.try_emplace(id);
-      if (fresh) it->second = objects_->setup_parts(id);
-      // Parts are not classified: each is read as a graphics object.
-      if (it->second != nullptr) {
-        for (std::uint32_t part : *it->second) add_gfx(part);
-      }
+    case kSetupModelType:
+      for (const auto& [slot, sides] : setup_slots(id)) add(slot, sides);
       break;
-    }
     case kGfxObjType:
       add_gfx(id);
       break;
@@ -176,6 +187,27 @@ void PolygonRefCounter::add_setup_or_gfx(std::uint32_t id) {
 
 void PolygonRefCounter::add_gfx(std::uint32_t id) {
   for (const auto& [slot, sides] : gfx_slots(id)) add(slot, sides);
+}
+
+const PolygonRefCounter::SlotTally& PolygonRefCounter::setup_slots(std::uint32_t id) {
+  auto [it, fresh] = setup_slots_.try_emplace(id);
+  const std::vector<std::uint32_t>* parts = fresh ? objects_->setup_parts(id) : nullptr;
+  if (parts == nullptr) return it->second;
+  // Parts are not classified: each is read as a graphics object.
+  SlotTally summed;
+  for (std::uint32_t part : *parts) {
+    const SlotTally& tally = gfx_slots(part);
+    summed.insert(summed.end(), tally.begin(), tally.end());
+  }
+  std::ranges::sort(summed);
+  for (const auto& [slot, sides] : summed) {
+    if (!it->second.empty() && it->second.back().first == slot) {
+      it->second.back().second += sides;
+    } else {
+      it->second.emplace_back(slot, sides);
+    }
+  }
+  return it->second;
 }
 
 const PolygonRefCounter::SlotTally& PolygonRefCounter::gfx_slots(std::uint32_t id) {

@@ -105,8 +105,10 @@ class PolygonRefCounter {
  private:
   // Surfaces are counted in slots: each surface id met gets a slot once,
   // and an object's tally is kept as (slot, sides), so adding an object's
-  // references costs no lookup and no allocation.
-  using SlotTally = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  // references costs no lookup and no allocation. A setup model's tally is
+  // the sum of its parts' tallies, so that placing it costs one lookup, not
+  // one per part.
+  using SlotTally = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
 
   std::uint32_t slot_of(std::uint32_t surface);
   void add(std::uint32_t slot, std::uint64_t refs);
@@ -117,11 +119,12 @@ class PolygonRefCounter {
   // slots are cleared for the next landblock.
   LandblockTally take();
   const SlotTally& gfx_slots(std::uint32_t id);
+  const SlotTally& setup_slots(std::uint32_t id);
 
   std::unique_ptr<PortalObjects> own_objects_;
   PortalObjects* objects_;
   std::unordered_map<std::uint32_t, SlotTally> gfx_slots_;
-  std::unordered_map<std::uint32_t, const std::vector<std::uint32_t>*> setup_parts_;
+  std::unordered_map<std::uint32_t, SlotTally> setup_slots_;
   std::unordered_map<std::uint32_t, std::uint32_t> slots_;  // surface id -> slot
   std::vector<std::uint32_t> slot_surface_;                  // slot -> surface id
   std::vector<std::uint64_t> slot_refs_;                     // slot -> refs since the last take
