@@ -1,5 +1,6 @@
 #include "world_uses.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "interrupt.hpp"
@@ -37,20 +38,17 @@ tools::RunResult<WorldUses> count_world_uses(const DatDatabase& portal, const Da
   });
   if (interrupted()) return std::unexpected(interrupted_error());
 
-  // Each worker records every failing record it meets, and every record the
-  // world references is met by some worker: the union is the same for any
-  // number of workers.
-  std::set<std::uint32_t> skipped;
-  for (const auto& counter : counters) {
-    const std::set<std::uint32_t> ids = counter.skipped();
-    skipped.insert(ids.begin(), ids.end());
-  }
+  // Each worker records every failing cell record it meets, and every
+  // record the world references is met by some worker: the union is the
+  // same for any number of workers. The objects are shared.
+  const std::set<std::uint32_t> missing = objects.missing();
+  std::set<std::uint32_t> skipped = missing;
+  for (const auto& counter : counters) skipped.insert(counter.skipped_cells().begin(), counter.skipped_cells().end());
   world.skipped.assign(skipped.begin(), skipped.end());
 
   world.portal_records = objects.size();
-  for (std::uint32_t id : objects.missing()) {
-    if (portal.entries().find(id) == nullptr) ++world.portal_absent;
-  }
+  world.portal_absent = static_cast<std::size_t>(
+      std::ranges::count_if(missing, [&](std::uint32_t id) { return portal.entries().find(id) == nullptr; }));
   return world;
 }
 

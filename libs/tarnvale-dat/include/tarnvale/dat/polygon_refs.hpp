@@ -101,6 +101,8 @@ class PolygonRefCounter {
   // be fetched or unpacked, in either archive, ascending: the cell records
   // this counter met and the portal records its objects miss.
   std::set<std::uint32_t> skipped() const;
+  // Of those, the cell archive's records only.
+  const std::set<std::uint32_t>& skipped_cells() const { return skipped_cells_; }
 
  private:
   // Surfaces are counted in slots: each surface id met gets a slot once,
