@@ -37,6 +37,12 @@ ReadResult<std::vector<std::uint16_t>> read_u16s(ByteCursor& cursor, std::uint32
   return read_list(cursor, count, sizeof(std::uint16_t), read_num<std::uint16_t>);
 }
 
+// A tree whose next node would open more than kMaxDepth levels.
+ReadError too_deep(const ByteCursor& cursor) {
+  return ReadError::custom(fmt::format("BSP tree nested deeper than {} levels", BspNode::kMaxDepth),
+                           cursor.position());
+}
+
 // One tree read. Trees nest without limit in the file, so the reader keeps
 // its own stack of open nodes (read up to their children) instead of
 // recursing: a deep or hostile tree costs heap, never the call stack, and
@@ -48,10 +54,7 @@ class BspReader {
   ReadResult<BspNode> tree() {
     std::vector<OpenNode> open;
     for (;;) {
-      if (open.size() >= static_cast<std::size_t>(BspNode::kMaxDepth)) {
-        return std::unexpected(ReadError::custom(
-            fmt::format("BSP tree nested deeper than {} levels", BspNode::kMaxDepth), cursor_.position()));
-      }
+      if (open.size() >= static_cast<std::size_t>(BspNode::kMaxDepth)) return std::unexpected(too_deep(cursor_));
       auto head = TRY(read_head());
       if (head.children_due()) {
         open.push_back(std::move(head));
@@ -173,10 +176,7 @@ class BspSkipper {
   ReadResult<void> tree() {
     std::vector<OpenNode> open;
     for (;;) {
-      if (open.size() >= static_cast<std::size_t>(BspNode::kMaxDepth)) {
-        return std::unexpected(ReadError::custom(
-            fmt::format("BSP tree nested deeper than {} levels", BspNode::kMaxDepth), cursor_.position()));
-      }
+      if (open.size() >= static_cast<std::size_t>(BspNode::kMaxDepth)) return std::unexpected(too_deep(cursor_));
       const OpenNode head = TRY(skip_head());
       if (head.children_due()) {
         open.push_back(head);
