@@ -1,10 +1,10 @@
 #include "uses_table.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <vector>
 
-#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "parallel_for.hpp"
@@ -12,12 +12,36 @@
 namespace tarnvale::workbench {
 
 // Every field is a hexadecimal identifier or a number, so no field ever
-// needs CSV quoting. A world has hundreds of thousands of rows: their format
-// is compiled (FMT_COMPILE) rather than parsed at every row.
+// needs CSV quoting.
+
+namespace {
+
+// "0x" and `digits` upper-case hexadecimal digits, zero-padded: a world has
+// hundreds of thousands of rows, and this is several times cheaper than a
+// general formatter.
+char* put_hex(char* out, std::uint32_t value, int digits) {
+  *out++ = '0';
+  *out++ = 'x';
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *out++ = "0123456789ABCDEF"[(value >> shift) & 0xF];
+  return out;
+}
+
+// One by_landblock.csv row; at most kLongestRow characters.
+constexpr std::size_t kLongestRow = 6 + 1 + 10 + 1 + 20 + 1;
+char* put_row(char* out, std::uint16_t landblock, std::uint32_t surface, std::uint64_t refs) {
+  out = put_hex(out, landblock, 4);
+  *out++ = ',';
+  out = put_hex(out, surface, 8);
+  *out++ = ',';
+  out = std::to_chars(out, out + 20, refs).ptr;
+  *out++ = '\n';
+  return out;
+}
+
+}  // namespace
 
 std::string by_landblock_csv(std::span<const LandblockUses> landblocks, unsigned jobs) {
   constexpr std::size_t kShare = 256;  // landblocks a worker writes at a time
-  constexpr std::size_t kLongestRow = 6 + 1 + 10 + 1 + 20 + 1;
   std::vector<std::string> shares((landblocks.size() + kShare - 1) / kShare);
   parallel_for(shares.size(), jobs, [&](unsigned /*worker*/, std::size_t k) {
     const auto share = landblocks.subspan(k * kShare, std::min(kShare, landblocks.size() - k * kShare));
@@ -29,9 +53,7 @@ std::string by_landblock_csv(std::span<const LandblockUses> landblocks, unsigned
     text.resize(rows * kLongestRow);
     char* out = text.data();
     for (const LandblockUses& landblock : share) {
-      for (const auto& [surface, refs] : landblock.refs) {
-        out = fmt::format_to(out, FMT_COMPILE("0x{:04X},0x{:08X},{}\n"), landblock.landblock, surface, refs);
-      }
+      for (const auto& [surface, refs] : landblock.refs) out = put_row(out, landblock.landblock, surface, refs);
     }
     text.resize(static_cast<std::size_t>(out - text.data()));
   });

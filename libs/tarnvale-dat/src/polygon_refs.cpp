@@ -95,7 +95,7 @@ const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id) {
 
 const std::vector<std::uint32_t>* PortalObjects::setup_parts(std::uint32_t id) {
   return find_or_decode(setups_, id, [this](std::uint32_t setup_id) -> std::optional<std::vector<std::uint32_t>> {
-    auto setup = fetch<SetupModel>(portal_, setup_id);
+    auto setup = fetch<SetupModelParts, &SetupModelParts::read>(portal_, setup_id);
     if (!setup) return std::nullopt;
     return std::move(setup->parts);
   });
