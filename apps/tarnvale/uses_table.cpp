@@ -16,9 +16,8 @@ namespace tarnvale::workbench {
 
 namespace {
 
-// "0x" and `digits` upper-case hexadecimal digits, zero-padded: a world has
-// hundreds of thousands of rows, and this is several times cheaper than a
-// general formatter.
+// "0x" and `digits` upper-case hexadecimal digits, zero-padded: several
+// times cheaper than a general formatter, for hundreds of thousands of rows.
 char* put_hex(char* out, std::uint32_t value, int digits) {
   *out++ = '0';
   *out++ = 'x';
@@ -26,8 +25,7 @@ char* put_hex(char* out, std::uint32_t value, int digits) {
   return out;
 }
 
-// One by_landblock.csv row; at most kLongestRow characters.
-constexpr std::size_t kLongestRow = 6 + 1 + 10 + 1 + 20 + 1;
+// One by_landblock.csv row, and its length.
 char* put_row(char* out, std::uint16_t landblock, std::uint32_t surface, std::uint64_t refs) {
   out = put_hex(out, landblock, 4);
   *out++ = ',';
@@ -38,30 +36,40 @@ char* put_row(char* out, std::uint16_t landblock, std::uint32_t surface, std::ui
   return out;
 }
 
+std::size_t row_length(std::uint64_t refs) {
+  char digits[20];
+  return 6 + 1 + 10 + 1 + static_cast<std::size_t>(std::to_chars(digits, digits + 20, refs).ptr - digits) + 1;
+}
+
 }  // namespace
 
 std::string by_landblock_csv(std::span<const LandblockUses> landblocks, unsigned jobs) {
-  constexpr std::size_t kShare = 256;  // landblocks a worker writes at a time
-  std::vector<std::string> shares((landblocks.size() + kShare - 1) / kShare);
-  parallel_for(shares.size(), jobs, [&](unsigned /*worker*/, std::size_t k) {
-    const auto share = landblocks.subspan(k * kShare, std::min(kShare, landblocks.size() - k * kShare));
-    std::size_t rows = 0;
-    for (const LandblockUses& landblock : share) rows += landblock.refs.size();
-    // Sized for the longest rows, written through a plain pointer, cut to
-    // what was written.
-    std::string& text = shares[k];
-    text.resize(rows * kLongestRow);
-    char* out = text.data();
-    for (const LandblockUses& landblock : share) {
+  // A world has hundreds of thousands of rows (megabytes of text): the
+  // workers first measure their share of the landblocks, then write it in
+  // place, so that the text is built once, at its final size.
+  constexpr std::string_view kHeader = "landblock,surface,refs\n";
+  constexpr std::size_t kShare = 256;  // landblocks a worker takes at a time
+  const std::size_t shares = (landblocks.size() + kShare - 1) / kShare;
+  auto share = [&](std::size_t k) { return landblocks.subspan(k * kShare, std::min(kShare, landblocks.size() - k * kShare)); };
+
+  // Where each share's rows begin: its length at k + 1 first, then the sums.
+  std::vector<std::size_t> begin(shares + 1, 0);
+  parallel_for(shares, jobs, [&](unsigned /*worker*/, std::size_t k) {
+    for (const LandblockUses& landblock : share(k)) {
+      for (const auto& [surface, refs] : landblock.refs) begin[k + 1] += row_length(refs);
+    }
+  });
+  begin[0] = kHeader.size();
+  for (std::size_t k = 0; k < shares; ++k) begin[k + 1] += begin[k];
+
+  std::string text(begin[shares], '\0');
+  kHeader.copy(text.data(), kHeader.size());
+  parallel_for(shares, jobs, [&](unsigned /*worker*/, std::size_t k) {
+    char* out = text.data() + begin[k];
+    for (const LandblockUses& landblock : share(k)) {
       for (const auto& [surface, refs] : landblock.refs) out = put_row(out, landblock.landblock, surface, refs);
     }
-    text.resize(static_cast<std::size_t>(out - text.data()));
   });
-  std::string text = "landblock,surface,refs\n";
-  std::size_t size = text.size();
-  for (const std::string& share : shares) size += share.size();
-  text.reserve(size);
-  for (const std::string& share : shares) text += share;
   return text;
 }
 
