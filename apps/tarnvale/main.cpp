@@ -1,5 +1,7 @@
 // tarnvale: the workbench. Where surface-dump answers for one surface, its
 // subcommands work on a whole archive at once.
+#include <malloc.h>
+
 #include <filesystem>
 #include <iostream>
 
@@ -12,6 +14,21 @@
 #include "show_command.hpp"
 #include "survey_command.hpp"
 #include "uses_command.hpp"
+
+namespace {
+
+// The workbench allocates and frees buffers of up to tens of MiB over and
+// over (records, decoded images, tables). By default the C library returns
+// such memory to the system at once and maps it again for the next buffer,
+// a page fault for every 4 KiB each time; kept for reuse, the same memory
+// serves the next buffer. The peak stays what the work needs at once.
+void keep_freed_memory() {
+  constexpr int kMiB = 1 << 20;
+  mallopt(M_MMAP_THRESHOLD, 64 * kMiB);
+  mallopt(M_TRIM_THRESHOLD, 128 * kMiB);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tarnvale::workbench;
@@ -36,6 +53,7 @@ int main(int argc, char** argv) {
   }
 
   install_interrupt_handlers();
+  keep_freed_memory();
   tarnvale::tools::RunResult<void> result;
   if (survey_command->parsed()) result = run_survey(survey, std::cout, std::cerr);
   if (show_command->parsed()) result = run_show(show, std::cout, std::cerr);
