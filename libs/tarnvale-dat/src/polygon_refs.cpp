@@ -189,43 +189,65 @@ void PolygonRefCounter::add_gfx(std::uint32_t id) {
   for (const auto& [slot, sides] : gfx_slots(id)) add(slot, sides);
 }
 
-const PolygonRefCounter::SlotTally& PolygonRefCounter::setup_slots(std::uint32_t id) {
-  auto [it, fresh] = setup_slots_.try_emplace(id);
-  const std::vector<std::uint32_t>* parts = fresh ? objects_->setup_parts(id) : nullptr;
-  if (parts == nullptr) return it->second;
-  // Parts are not classified: each is read as a graphics object.
-  SlotTally summed;
-  for (std::uint32_t part : *parts) {
-    const SlotTally& tally = gfx_slots(part);
-    summed.insert(summed.end(), tally.begin(), tally.end());
-  }
-  std::ranges::sort(summed);
-  for (const auto& [slot, sides] : summed) {
-    if (!it->second.empty() && it->second.back().first == slot) {
-      it->second.back().second += sides;
-    } else {
-      it->second.emplace_back(slot, sides);
-    }
-  }
+template <class Make>
+const PolygonRefCounter::SlotTally& PolygonRefCounter::TallyCache::find_or_make(std::uint32_t id, Make make) {
+  Recent& recent = recent_[id % recent_.size()];
+  if (recent.tally != nullptr && recent.id == id) return *recent.tally;
+  auto [it, fresh] = tallies_.try_emplace(id);
+  if (fresh) it->second = make(id);
+  recent = {id, &it->second};
   return it->second;
+}
+
+const PolygonRefCounter::SlotTally& PolygonRefCounter::setup_slots(std::uint32_t id) {
+  return setup_slots_.find_or_make(id, [this](std::uint32_t setup_id) {
+    SlotTally summed;
+    const std::vector<std::uint32_t>* parts = objects_->setup_parts(setup_id);
+    if (parts == nullptr) return summed;
+    // Parts are not classified: each is read as a graphics object.
+    for (std::uint32_t part : *parts) {
+      const SlotTally& tally = gfx_slots(part);
+      summed.insert(summed.end(), tally.begin(), tally.end());
+    }
+    std::ranges::sort(summed);
+    SlotTally merged;
+    for (const auto& [slot, sides] : summed) {
+      if (!merged.empty() && merged.back().first == slot) {
+        merged.back().second += sides;
+      } else {
+        merged.emplace_back(slot, sides);
+      }
+    }
+    return merged;
+  });
 }
 
 const PolygonRefCounter::SlotTally& PolygonRefCounter::gfx_slots(std::uint32_t id) {
-  auto [it, fresh] = gfx_slots_.try_emplace(id);
-  if (fresh) {
-    if (const PortalObjects::GfxTally* tally = objects_->gfx(id)) {
-      for (const auto& [surface, sides] : *tally) it->second.emplace_back(slot_of(surface), sides);
+  return gfx_slots_.find_or_make(id, [this](std::uint32_t gfx_id) {
+    SlotTally slots;
+    if (const PortalObjects::GfxTally* tally = objects_->gfx(gfx_id)) {
+      for (const auto& [surface, sides] : *tally) slots.emplace_back(slot_of(surface), sides);
     }
-  }
-  return it->second;
+    return slots;
+  });
 }
 
 std::uint32_t PolygonRefCounter::slot_of(std::uint32_t surface) {
-  const auto [it, fresh] = slots_.try_emplace(surface, static_cast<std::uint32_t>(slot_surface_.size()));
-  if (fresh) {
+  auto new_slot = [&] {
     slot_surface_.push_back(surface);
     slot_refs_.push_back(0);
+    return static_cast<std::uint32_t>(slot_surface_.size() - 1);
+  };
+  // Every surface an interior cell names lies in one run of 65,536 ids, met
+  // once per cell surface: a table beats hashing there.
+  if ((surface & 0xFFFF0000) == kCellSurfaceBase) {
+    if (cell_surface_slots_.empty()) cell_surface_slots_.resize(0x10000);
+    std::uint32_t& entry = cell_surface_slots_[surface & 0xFFFF];
+    if (entry == 0) entry = new_slot() + 1;
+    return entry - 1;
   }
+  const auto [it, fresh] = slots_.try_emplace(surface, 0);
+  if (fresh) it->second = new_slot();
   return it->second;
 }
 

@@ -112,6 +112,26 @@ class PolygonRefCounter {
   // one per part.
   using SlotTally = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
 
+  // Tallies of objects by identifier, the most recently used in front, by
+  // the low 16 bits of their identifiers. The portal archive numbers each
+  // kind serially, so the front table holds a run of 65,536 serials without
+  // a collision, and a placement then costs one table entry instead of a
+  // hash lookup's chain of scattered nodes.
+  class TallyCache {
+   public:
+    // The tally of id, made by make(id) the first time.
+    template <class Make>
+    const SlotTally& find_or_make(std::uint32_t id, Make make);
+
+   private:
+    struct Recent {
+      std::uint32_t id = 0;
+      const SlotTally* tally = nullptr;
+    };
+    std::unordered_map<std::uint32_t, SlotTally> tallies_;  // elements never move
+    std::vector<Recent> recent_ = std::vector<Recent>(65536);
+  };
+
   std::uint32_t slot_of(std::uint32_t surface);
   void add(std::uint32_t slot, std::uint64_t refs);
   void add_setup_or_gfx(std::uint32_t id);
@@ -125,9 +145,10 @@ class PolygonRefCounter {
 
   std::unique_ptr<PortalObjects> own_objects_;
   PortalObjects* objects_;
-  std::unordered_map<std::uint32_t, SlotTally> gfx_slots_;
-  std::unordered_map<std::uint32_t, SlotTally> setup_slots_;
+  TallyCache gfx_slots_;
+  TallyCache setup_slots_;
   std::unordered_map<std::uint32_t, std::uint32_t> slots_;  // surface id -> slot
+  std::vector<std::uint32_t> cell_surface_slots_;            // low half of 0x0800xxxx -> slot + 1, or 0
   std::vector<std::uint32_t> slot_surface_;                  // slot -> surface id
   std::vector<std::uint64_t> slot_refs_;                     // slot -> refs since the last take
   std::vector<std::uint32_t> touched_;                       // slots with refs since the last take
