@@ -15,16 +15,31 @@ namespace {
 constexpr std::uint32_t kGfxObjType = 0x01;
 constexpr std::uint32_t kSetupModelType = 0x02;
 
-// A record read from its file with `read` (Record::unpack by default), or
-// nullopt when the file cannot be fetched or read.
-template <class Record, auto read = &Record::unpack>
+// What counting reads of a record (Record::read), or nullopt when the file
+// cannot be fetched or read.
+template <class Record>
 std::optional<Record> fetch(const DatDatabase& archive, std::uint32_t id) {
   auto bytes = archive.get_file(id);
   if (!bytes) return std::nullopt;
   ByteCursor cursor(*bytes);
-  auto record = read(cursor);
+  auto record = Record::read(cursor);
   if (!record) return std::nullopt;
   return std::move(*record);
+}
+
+// Sorts (key, count) pairs by key and sums the counts of equal keys.
+template <class Count>
+void sum_by_key(std::vector<std::pair<std::uint32_t, Count>>& pairs) {
+  std::ranges::sort(pairs);
+  std::size_t kept = 0;
+  for (const auto& [key, count] : pairs) {
+    if (kept > 0 && pairs[kept - 1].first == key) {
+      pairs[kept - 1].second += count;
+    } else {
+      pairs[kept++] = {key, count};
+    }
+  }
+  pairs.resize(kept);
 }
 
 std::optional<LandblockInfo> fetch_landblock_info(const DatDatabase& cell, std::uint32_t id) {
@@ -61,7 +76,7 @@ const Value* PortalObjects::find_or_decode(Decoded<Value>& decoded, std::uint32_
 const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id) {
   return find_or_decode(gfx_, id, [this](std::uint32_t gfx_id) -> std::optional<GfxTally> {
     // Only what counting needs is read, not the whole object.
-    auto gfx = fetch<GfxObjDrawingSides, &GfxObjDrawingSides::read>(portal_, gfx_id);
+    auto gfx = fetch<GfxObjDrawingSides>(portal_, gfx_id);
     if (!gfx) return std::nullopt;
     // Both sides of every drawing polygon, counted by surface index first;
     // an index outside the surface list (negative included) or a surface
@@ -79,23 +94,14 @@ const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id) {
     for (std::size_t i = 0; i < by_index.size(); ++i) {
       if (by_index[i] > 0 && gfx->surfaces[i] != 0) tally.emplace_back(gfx->surfaces[i], by_index[i]);
     }
-    std::ranges::sort(tally);
-    std::size_t kept = 0;
-    for (const auto& [surface, sides] : tally) {
-      if (kept > 0 && tally[kept - 1].first == surface) {
-        tally[kept - 1].second += sides;
-      } else {
-        tally[kept++] = {surface, sides};
-      }
-    }
-    tally.resize(kept);
+    sum_by_key(tally);
     return tally;
   });
 }
 
 const std::vector<std::uint32_t>* PortalObjects::setup_parts(std::uint32_t id) {
   return find_or_decode(setups_, id, [this](std::uint32_t setup_id) -> std::optional<std::vector<std::uint32_t>> {
-    auto setup = fetch<SetupModelParts, &SetupModelParts::read>(portal_, setup_id);
+    auto setup = fetch<SetupModelParts>(portal_, setup_id);
     if (!setup) return std::nullopt;
     return std::move(setup->parts);
   });
@@ -162,7 +168,7 @@ void PolygonRefCounter::add_landblock(const DatDatabase& cell, std::uint16_t lan
   }
 
   for (std::uint32_t id : interior_cell_ids(cell, landblock)) {
-    auto env_cell = fetch<EnvCellUses, &EnvCellUses::read>(cell, id);
+    auto env_cell = fetch<EnvCellUses>(cell, id);
     if (!env_cell) {
       skipped_cells_.insert(id);
       continue;
@@ -209,16 +215,8 @@ const PolygonRefCounter::SlotTally& PolygonRefCounter::setup_slots(std::uint32_t
       const SlotTally& tally = gfx_slots(part);
       summed.insert(summed.end(), tally.begin(), tally.end());
     }
-    std::ranges::sort(summed);
-    SlotTally merged;
-    for (const auto& [slot, sides] : summed) {
-      if (!merged.empty() && merged.back().first == slot) {
-        merged.back().second += sides;
-      } else {
-        merged.emplace_back(slot, sides);
-      }
-    }
-    return merged;
+    sum_by_key(summed);
+    return summed;
   });
 }
 
