@@ -113,11 +113,14 @@ ReadResult<PolygonSides> read_sides(ByteCursor& cursor, std::uint16_t id) {
 void keep_last_of_each_id(std::vector<PolygonSides>& polygons) {
   auto ascending = [](const PolygonSides& a, const PolygonSides& b) { return a.id < b.id; };
   if (std::ranges::adjacent_find(polygons, std::not_fn(ascending)) == polygons.end()) return;
-  std::ranges::stable_sort(polygons, ascending);
+  std::vector<std::pair<std::uint16_t, std::size_t>> order;  // (id, position read)
+  order.reserve(polygons.size());
+  for (std::size_t i = 0; i < polygons.size(); ++i) order.emplace_back(polygons[i].id, i);
+  std::ranges::sort(order);
   std::vector<PolygonSides> kept;
   kept.reserve(polygons.size());
-  for (std::size_t i = 0; i < polygons.size(); ++i) {
-    if (i + 1 == polygons.size() || polygons[i + 1].id != polygons[i].id) kept.push_back(polygons[i]);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k + 1 == order.size() || order[k + 1].first != order[k].first) kept.push_back(polygons[order[k].second]);
   }
   polygons = std::move(kept);
 }
