@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,20 +76,30 @@ RunResult<void> write_in_place(const Target& target, std::span<const unsigned ch
   return write_and_close(fd, bytes, name);
 }
 
+// Moves the complete temporary file to the final name. An earlier file is
+// swapped with it rather than renamed over: ext4 flushes a file renamed over
+// another at once, which for thousands of thumbnails costs more than
+// writing them. Either way the final name holds a whole file at every
+// moment. After a swap the temporary holds the earlier file, to be removed.
+bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& final_name) {
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, final_name.c_str(), RENAME_EXCHANGE) == 0) return true;
+  // No earlier file, or a file system that cannot swap.
+  return ::rename(temporary.c_str(), final_name.c_str()) == 0;
+}
+
 // The new file is complete before it takes the final name, so that a run
 // that fails or is interrupted leaves the earlier file whole, never a
-// truncated one. (A fresh file renamed over the old one is also cheaper than
-// a truncated rewrite, which the file system flushes at close.)
+// truncated one.
 RunResult<void> replace(const Target& target, std::span<const unsigned char> bytes, const std::filesystem::path& name) {
   const std::filesystem::path temporary = temporary_beside(target.path);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(os_failure(fmt::format("create {}", name.string()), errno));
   auto written = write_and_close(fd, bytes, name);
   if (written && interrupted()) written = std::unexpected(interrupted_error());
-  if (written && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
+  if (written && !move_into_place(temporary, target.path)) {
     written = std::unexpected(os_failure(fmt::format("write {}", name.string()), errno));
   }
-  if (!written) ::unlink(temporary.c_str());
+  ::unlink(temporary.c_str());
   return written;
 }
 
