@@ -7,13 +7,13 @@
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/packed.hpp"
 #include "tarnvale/dat/read_map.hpp"
+#include "file_type/unaligned_load.hpp"
 
 namespace tarnvale {
 
 namespace {
 
 constexpr std::size_t kVec2DuvSize = 8;
-constexpr std::size_t kVector3Size = 12;
 constexpr std::size_t kMinVertexEntrySize = 2 + 26;   // id + SWVertex without uvs
 constexpr std::size_t kMinPolygonEntrySize = 2 + 10;  // id + Polygon without lists
 
@@ -60,10 +60,11 @@ ReadResult<void> CVertexArray::skip(ByteCursor& cursor) {
   const auto count = TRY(cursor.read<std::uint32_t>());
   if (vertex_type != 1) return {};
   for (std::uint32_t i = 0; i < count; ++i) {
-    (void)TRY(cursor.skip(sizeof(std::uint16_t)));  // id
-    const auto num_uvs = TRY(cursor.read<std::uint16_t>());
-    (void)TRY(cursor.skip(2 * kVector3Size));  // origin, normal
-    (void)TRY(cursor.skip(num_uvs * kVec2DuvSize));
+    // The fixed part of an entry, checked at once: it is there exactly
+    // when each of its fields' reads would succeed.
+    const std::uint8_t* entry = cursor.data().data() + cursor.position();
+    (void)TRY(cursor.skip(kMinVertexEntrySize));  // id, num_uvs, origin, normal
+    (void)TRY(cursor.skip(load_u16(entry + 2) * kVec2DuvSize));
   }
   return {};
 }
@@ -93,15 +94,19 @@ ReadResult<std::unordered_map<std::uint16_t, Polygon>> read_polygon_map(ByteCurs
 
 namespace {
 
-// One polygon of Polygon::read, its lists stepped over under the same
-// conditions.
-ReadResult<PolygonSides> read_sides(ByteCursor& cursor, std::uint16_t id) {
-  PolygonSides p{.id = id};
-  const std::size_t n = TRY(cursor.read<std::uint8_t>());
-  const auto flags = TRY(cursor.read<std::uint8_t>());
-  const auto sides_mode = TRY(cursor.read<std::uint32_t>());
-  p.pos_surface = TRY(cursor.read<std::int16_t>());
-  p.neg_surface = TRY(cursor.read<std::int16_t>());
+// One entry of a polygon map as read_polygon_map reads it: the id and the
+// polygon's fixed part are checked at once (they are there exactly when
+// each of their fields' reads would succeed), its lists stepped over under
+// Polygon::read's conditions.
+ReadResult<PolygonSides> read_entry_sides(ByteCursor& cursor) {
+  const std::uint8_t* entry = cursor.data().data() + cursor.position();
+  (void)TRY(cursor.skip(kMinPolygonEntrySize));
+  const PolygonSides p{.id = load_u16(entry),
+                       .pos_surface = load_le<std::int16_t>(entry + 8),
+                       .neg_surface = load_le<std::int16_t>(entry + 10)};
+  const std::size_t n = entry[2];
+  const std::uint8_t flags = entry[3];
+  const std::uint32_t sides_mode = load_u32(entry + 4);
   (void)TRY(cursor.skip(n * sizeof(std::uint16_t)));
   if (n > 0 && (flags & Polygon::kNoPosUvs) == 0) (void)TRY(cursor.skip(n));
   if (n > 0 && (flags & Polygon::kNoNegUvs) == 0 && sides_mode == Polygon::kSeparateNegSide) (void)TRY(cursor.skip(n));
@@ -131,20 +136,14 @@ ReadResult<std::vector<PolygonSides>> read_polygon_sides(ByteCursor& cursor) {
   const auto count = TRY(read_compressed_u32(cursor));
   std::vector<PolygonSides> polygons;
   polygons.reserve(cursor.bounded_capacity(count, kMinPolygonEntrySize));
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const auto id = TRY(cursor.read<std::uint16_t>());
-    polygons.push_back(TRY(read_sides(cursor, id)));
-  }
+  for (std::uint32_t i = 0; i < count; ++i) polygons.push_back(TRY(read_entry_sides(cursor)));
   keep_last_of_each_id(polygons);
   return polygons;
 }
 
 ReadResult<void> skip_polygon_map(ByteCursor& cursor) {
   const auto count = TRY(read_compressed_u32(cursor));
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const auto id = TRY(cursor.read<std::uint16_t>());
-    (void)TRY(read_sides(cursor, id));
-  }
+  for (std::uint32_t i = 0; i < count; ++i) (void)TRY(read_entry_sides(cursor));
   return {};
 }
 
