@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -131,6 +132,12 @@ class HeldPipe {
   bool opened_ = false;
 };
 
+// Gives the earlier run's files contents a new run cannot write, so that a
+// file replaced by the interrupted run shows.
+void mark_as_earlier(const std::filesystem::path& dir, const std::vector<std::string>& names) {
+  for (const std::string& name : names) std::ofstream(dir / name) << "earlier " << name << "\n";
+}
+
 struct Interrupt {
   int signal;
   int status;
@@ -153,6 +160,7 @@ TEST_P(InterruptedRun, SurveyStopsAtOnceAndLeavesTheEarlierResults) {
     // the pipe holds).
     std::filesystem::remove_all(out / "thumbs");
     std::filesystem::create_directory(out / "thumbs");
+    mark_as_earlier(out, {"surfaces.csv", "surfaces.jsonl", "index.html"});
     HeldPipe pipe(out / "thumbs" / "0x08000001.png");
     const auto earlier = snapshot(out);
 
@@ -180,6 +188,7 @@ TEST_P(InterruptedRun, UsesDropsTheTableItHadNotFinished) {
   ASSERT_EQ(run_process(TARNVALE_PATH, args).status, 0);
   ASSERT_GT(std::filesystem::file_size(out / "by_landblock.csv"), 8192u);
   // by_landblock.csv is written first; by_surface.csv must stay as it was.
+  mark_as_earlier(out, {"by_surface.csv"});
   HeldPipe pipe(out / "by_landblock.csv");
   const auto earlier = snapshot(out);
 
