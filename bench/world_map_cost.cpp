@@ -27,12 +27,13 @@ int main(int argc, char** argv) {
   if (!portal || !cell) return 1;
   const int runs = argc == 5 ? std::max(1, std::stoi(argv[4])) : 9;
   std::ostringstream progress;
-  const WorldUses world = count_world_uses(*portal, *cell, 1, progress);
+  const auto world = count_world_uses(*portal, *cell, 1, progress);
+  if (!world) return 1;
 
   std::vector<double> seconds;
   for (int run = 0; run < runs; ++run) {
     const auto started = std::chrono::steady_clock::now();
-    const WorldCounts counts = world_counts(held_landblocks(*cell), world.landblocks);
+    const WorldCounts counts = world_counts(held_landblocks(*cell), world->landblocks);
     if (!write_world_map(argv[3], counts)) return 1;
     seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   }

@@ -1,10 +1,14 @@
 // tarnvale: the workbench. Where surface-dump answers for one surface, its
 // subcommands work on a whole archive at once.
+#include <malloc.h>
+
 #include <filesystem>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
+#include "interrupt.hpp"
 #include "ls_command.hpp"
 #include "overrides_command.hpp"
 #include "run_error.hpp"
@@ -12,11 +16,27 @@
 #include "survey_command.hpp"
 #include "uses_command.hpp"
 
+namespace {
+
+// The workbench allocates and frees buffers of up to tens of MiB over and
+// over (records, decoded images, tables). By default the C library returns
+// such memory to the system at once and maps it again for the next buffer,
+// a page fault for every 4 KiB each time; kept for reuse, the same memory
+// serves the next buffer. The peak stays what the work needs at once.
+void keep_freed_memory() {
+  constexpr int kMiB = 1 << 20;
+  mallopt(M_MMAP_THRESHOLD, 64 * kMiB);
+  mallopt(M_TRIM_THRESHOLD, 128 * kMiB);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace tarnvale::workbench;
   CLI::App app("Whole-archive tools for a game client's DAT archives", "tarnvale");
   app.require_subcommand(1);
   app.failure_message(CLI::FailureMessage::help);
+  app.set_version_flag("--version", fmt::format("tarnvale {}", TARNVALE_VERSION), "Print the version and exit");
 
   SurveyOptions survey;
   ShowOptions show;
@@ -35,6 +55,8 @@ int main(int argc, char** argv) {
     return app.exit(e, std::cout, std::cerr) == 0 ? 0 : 2;
   }
 
+  install_interrupt_handlers();
+  keep_freed_memory();
   tarnvale::tools::RunResult<void> result;
   if (survey_command->parsed()) result = run_survey(survey, std::cout, std::cerr);
   if (show_command->parsed()) result = run_show(show, std::cout, std::cerr);
@@ -48,6 +70,9 @@ int main(int argc, char** argv) {
     else result = std::unexpected(checked.error());
   }
   std::cout.flush();
+  // An interrupted run has stopped its workers and dropped its unfinished
+  // files on the way out; its status tells the shell which signal it was.
+  if (const int signal = interrupt_signal()) return 128 + signal;
   if (!result) {
     std::cerr << tarnvale::tools::render_run_error(result.error());
     return 1;

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include "load_archive.hpp"
+#include "archive_role.hpp"
 #include "override_findings.hpp"
 #include "shared_options.hpp"
 #include "tarnvale/common/try.hpp"
@@ -32,7 +32,7 @@ CLI::App* add_overrides_command(CLI::App& app, OverridesCheckOptions& options) {
 
 tools::RunResult<bool> run_overrides_check(const OverridesCheckOptions& options, std::ostream& out, std::ostream& err) {
   const OverrideTableReading reading = read_override_table_file(options.table);
-  const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
+  const DatDatabase portal = TRY(load_portal_archive(options.portal_dat, err));
   const std::vector<OverrideFinding> findings =
       TRY(check_overrides(reading, portal, options.portal_dat.string(), options.jobs, err));
 

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "interrupt.hpp"
+
 namespace tarnvale::workbench {
 
 // The number of workers when --jobs is not given: one per core.
@@ -17,7 +19,9 @@ unsigned default_jobs();
 // workers become free, so items of very uneven cost (a 1x1 surface beside a
 // 2048x2048 one) keep every worker busy to the end. Results must be stored
 // by index; nothing about the order of the calls is promised. An exception
-// thrown by work stops the hand-out and is rethrown here.
+// thrown by work stops the hand-out and is rethrown here. An interrupt stops
+// the hand-out too: items already begun are finished, no other starts, and
+// the caller must look at interrupted() before it uses the results.
 template <class Work>
 void parallel_for(std::size_t count, unsigned jobs, Work&& work) {
   std::atomic<std::size_t> next{0};
@@ -25,7 +29,7 @@ void parallel_for(std::size_t count, unsigned jobs, Work&& work) {
   std::mutex failure_mutex;
   auto run = [&](unsigned worker) {
     try {
-      for (std::size_t i = next++; i < count; i = next++) work(worker, i);
+      for (std::size_t i = next++; i < count && !interrupted(); i = next++) work(worker, i);
     } catch (...) {
       const std::lock_guard lock(failure_mutex);
       if (!failure) failure = std::current_exception();

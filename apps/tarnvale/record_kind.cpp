@@ -1,30 +1,18 @@
 #include "record_kind.hpp"
 
+#include <algorithm>
+
 #include "tarnvale/dat/polygon_refs.hpp"
 
 namespace tarnvale::workbench {
 
-namespace {
-
-constexpr std::uint32_t kTerrainLow = 0xFFFF;
-
-}  // namespace
+std::size_t landblock_info_count(const DirectoryIndex& entries) {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(entries, [](const DatFileEntry& e) { return (e.id & 0xFFFF) == kLandblockInfoLow; }));
+}
 
 ArchiveKind archive_kind(const DirectoryIndex& entries) {
-  if (entries.empty()) return ArchiveKind::Portal;
-  // Sorted identifiers: a landblock's records are adjacent, its terrain last.
-  bool has_landblock_record = false;
-  for (auto it = entries.begin(); it != entries.end(); ++it) {
-    const std::uint32_t low = it->id & 0xFFFF;
-    has_landblock_record = has_landblock_record || low == kTerrainLow || low == kLandblockInfoLow;
-    const auto next = std::next(it);
-    const bool last_of_landblock = next == entries.end() || (next->id >> 16) != (it->id >> 16);
-    if (last_of_landblock) {
-      if (!has_landblock_record) return ArchiveKind::Portal;
-      has_landblock_record = false;
-    }
-  }
-  return ArchiveKind::Cell;
+  return landblock_info_count(entries) > 0 ? ArchiveKind::Cell : ArchiveKind::Portal;
 }
 
 std::string_view record_kind(ArchiveKind archive, std::uint32_t id) {

@@ -6,11 +6,11 @@
 #include <fmt/ostream.h>
 
 #include "apply_overrides.hpp"
-#include "load_archive.hpp"
+#include "archive_role.hpp"
 #include "overrides_option.hpp"
-#include "parse_hex.hpp"
 #include "png_encode.hpp"
 #include "shared_options.hpp"
+#include "surface_did.hpp"
 #include "survey_row.hpp"
 #include "survey_table.hpp"
 #include "tarnvale/common/try.hpp"
@@ -42,9 +42,9 @@ CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
 namespace {
 
 // The surface's references per landblock, from one count of the whole world.
-WorldCounts count_surface(const DatDatabase& portal, const DatDatabase& cell, std::uint32_t did, unsigned jobs,
-                          std::ostream& err) {
-  const WorldUses world = count_world_uses(portal, cell, jobs, err);
+RunResult<WorldCounts> count_surface(const DatDatabase& portal, const DatDatabase& cell, std::uint32_t did,
+                                     unsigned jobs, std::ostream& err) {
+  const WorldUses world = TRY(count_world_uses(portal, cell, jobs, err));
   return world_counts(held_landblocks(cell), world.landblocks, did);
 }
 
@@ -60,19 +60,19 @@ SurfaceUse use_of(const WorldCounts& counts) {
 }  // namespace
 
 RunResult<void> run_show(const ShowOptions& options, std::ostream& out, std::ostream& err) {
-  const std::uint32_t did = TRY(tools::parse_hex(options.did));
+  const std::uint32_t did = TRY(parse_surface_did(options.did));
   std::optional<OverrideTable> table;
   if (options.overrides) table = TRY(load_overrides(*options.overrides, err));
-  const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
-  std::optional<DatDatabase> cell;
-  if (options.cell_dat) cell = TRY(tools::load_archive("cell dat", *options.cell_dat, err));
+  const Archives archives = TRY(load_archives(options.portal_dat, options.cell_dat, options.jobs, err));
+  const DatDatabase& portal = archives.portal;
+  const std::optional<DatDatabase>& cell = archives.cell;
   const DecodedSurface decoded = TRY(decode_surface(portal, did));
 
   SurveyRow row = survey_row(did, decoded);
   if (table) apply_overrides(std::span(&row, 1), *table);
   std::optional<WorldCounts> counts;
   if (cell) {
-    counts = count_surface(portal, *cell, did, options.jobs, err);
+    counts = TRY(count_surface(portal, *cell, did, options.jobs, err));
     row.use = use_of(*counts);
   }
   const Json object = json_object(row, {.use = cell.has_value(), .overrides = table.has_value()});

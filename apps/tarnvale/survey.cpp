@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-
+#include "interrupt.hpp"
 #include "parallel_for.hpp"
 #include "png_encode.hpp"
 #include "tarnvale/dat/surface_decode.hpp"
@@ -54,6 +54,7 @@ RunResult<std::vector<SurveyRow>> survey_surfaces(const DatDatabase& portal, std
     progress.advance();
   });
 
+  if (interrupted()) return std::unexpected(interrupted_error());
   for (auto& failure : failures) {
     if (failure) return std::unexpected(std::move(*failure));
   }

@@ -23,7 +23,7 @@ std::vector<std::uint32_t> surface_ids(const DatDatabase& portal);
 // then: no more than one image per worker is alive at a time. The rows are
 // in identifier order whatever the number of workers; a surface that does
 // not decode is a row with its error. Fails only when a thumbnail cannot
-// be written.
+// be written or the run is interrupted.
 tools::RunResult<std::vector<SurveyRow>> survey_surfaces(const DatDatabase& portal, std::span<const std::uint32_t> ids,
                                                          unsigned jobs,
                                                          const std::optional<std::filesystem::path>& thumbnail_dir,

@@ -8,8 +8,8 @@
 #include <fmt/ostream.h>
 
 #include "apply_overrides.hpp"
+#include "archive_role.hpp"
 #include "contact_sheet.hpp"
-#include "load_archive.hpp"
 #include "output_file.hpp"
 #include "overrides_draft.hpp"
 #include "overrides_option.hpp"
@@ -64,9 +64,9 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   const auto started = std::chrono::steady_clock::now();
   std::optional<OverrideTable> table;
   if (options.overrides) table = TRY(load_overrides(*options.overrides, err));
-  const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
-  std::optional<DatDatabase> cell;
-  if (options.cell_dat) cell = TRY(tools::load_archive("cell dat", *options.cell_dat, err));
+  const Archives archives = TRY(load_archives(options.portal_dat, options.cell_dat, options.jobs, err));
+  const DatDatabase& portal = archives.portal;
+  const std::optional<DatDatabase>& cell = archives.cell;
 
   const bool thumbnails = !options.no_thumbnails;
   const std::filesystem::path thumbnail_dir = options.out / kThumbnailDirectory;
@@ -82,7 +82,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   std::optional<WorldUses> world;
   std::vector<SurfaceTotal> totals;
   if (cell) {
-    world = count_world_uses(portal, *cell, options.jobs, err);
+    world = TRY(count_world_uses(portal, *cell, options.jobs, err));
     totals = surface_totals(world->landblocks);
     attach_uses(rows, totals);
   }
@@ -113,7 +113,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   out.flush();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   fmt::print(err, "{}", survey_summary(rows, seconds));
-  if (world) fmt::print(err, "{}", survey_use_line(*world, totals));
+  if (world) fmt::print(err, "{}{}", survey_use_line(*world, totals), version_mismatch_warning(*world));
   if (tally) fmt::print(err, "{}", survey_override_line(*tally));
   return {};
 }

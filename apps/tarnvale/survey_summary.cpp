@@ -31,11 +31,14 @@ std::string survey_summary(std::span<const SurveyRow> rows, double seconds) {
       ++suggested;
     }
   }
-  return fmt::format("Surveyed {} surfaces in {:.1f} s\n"
-                     "Failed:      {}\n"
-                     "Categories:  {}\n"
-                     "Suggestions: {} ({})\n",
-                     rows.size(), seconds, failed, counts_text(categories), suggested, counts_text(suggestions));
+  std::string text =
+      fmt::format("Surveyed {} surfaces in {:.1f} s\n"
+                  "Failed:      {}\n"
+                  "Categories:  {}\n"
+                  "Suggestions: {} ({})\n",
+                  rows.size(), seconds, failed, counts_text(categories), suggested, counts_text(suggestions));
+  if (rows.empty()) text += "Warning: the portal archive holds no Surface (no identifier with top byte 0x08)\n";
+  return text;
 }
 
 std::string survey_override_line(const OverrideTally& tally) {

@@ -10,7 +10,8 @@ namespace tarnvale::workbench {
 
 // The closing lines of a survey on standard error: surfaces surveyed,
 // failures, the count per category, the suggestions by the category they
-// name, and the elapsed time.
+// name, and the elapsed time. A survey of no surface at all ends with a
+// warning: the archive is most likely not the one meant.
 std::string survey_summary(std::span<const SurveyRow> rows, double seconds);
 
 // The line an override table adds: overrides applied, how many of them agree

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "archive_role.hpp"
 #include "default_paths.hpp"
-#include "load_archive.hpp"
 #include "output_file.hpp"
 #include "parallel_for.hpp"
 #include "shared_options.hpp"
@@ -36,12 +36,13 @@ CLI::App* add_uses_command(CLI::App& app, UsesOptions& options) {
 
 RunResult<void> run_uses(const UsesOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
-  const DatDatabase portal = TRY(tools::load_archive("portal dat", options.portal_dat, err));
-  const DatDatabase cell = TRY(tools::load_archive("cell dat", options.cell_dat, err));
+  const Archives archives = TRY(load_archives(options.portal_dat, options.cell_dat, options.jobs, err));
+  const DatDatabase& portal = archives.portal;
+  const DatDatabase& cell = *archives.cell;
   // Before the scan, so that an unusable directory fails at once.
   (void)TRY(create_directory_tree(options.out));
 
-  const WorldUses world = count_world_uses(portal, cell, options.jobs, err);
+  const WorldUses world = TRY(count_world_uses(portal, cell, options.jobs, err));
   const std::vector<SurfaceTotal> totals = surface_totals(world.landblocks);
 
   const std::filesystem::path by_landblock = options.out / "by_landblock.csv";
@@ -55,7 +56,7 @@ RunResult<void> run_uses(const UsesOptions& options, std::ostream& out, std::ost
   out.flush();
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  fmt::print(err, "{}", uses_summary(world, totals, largest_count(counts), seconds));
+  fmt::print(err, "{}{}", uses_summary(world, totals, largest_count(counts), seconds), version_mismatch_warning(world));
   return {};
 }
 

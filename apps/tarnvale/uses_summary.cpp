@@ -30,4 +30,11 @@ std::string survey_use_line(const WorldUses& world, std::span<const SurfaceTotal
                      total_refs(totals), totals.size(), world.landblocks.size(), world.skipped.size());
 }
 
+std::string version_mismatch_warning(const WorldUses& world) {
+  if (world.portal_absent * 10 <= world.portal_records) return "";
+  return fmt::format("Warning: {} of the {} portal records the cell archive references are not in the portal archive; "
+                     "the two archives may not belong to the same client version\n",
+                     world.portal_absent, world.portal_records);
+}
+
 }  // namespace tarnvale::workbench

@@ -19,4 +19,10 @@ std::string uses_summary(const WorldUses& world, std::span<const SurfaceTotal> t
 // summary.
 std::string survey_use_line(const WorldUses& world, std::span<const SurfaceTotal> totals);
 
+// A warning line when more than a tenth of the portal records the cell
+// archive references are not in the portal archive, which is what a cell
+// archive of another client version looks like; otherwise empty. The
+// counts are still written: they are right for what the archives hold.
+std::string version_mismatch_warning(const WorldUses& world);
+
 }  // namespace tarnvale::workbench

@@ -1,7 +1,9 @@
 #include "world_uses.hpp"
 
+#include <algorithm>
 #include <set>
 
+#include "interrupt.hpp"
 #include "parallel_for.hpp"
 #include "tarnvale/dat/polygon_refs.hpp"
 
@@ -28,8 +30,9 @@ std::vector<std::uint16_t> held_landblocks(const DatDatabase& cell) {
   return landblocks;
 }
 
-WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, std::span<const std::uint16_t> landblocks,
-                           unsigned jobs, ProgressLine& progress) {
+tools::RunResult<WorldUses> count_world_uses(const DatDatabase& portal, const DatDatabase& cell,
+                                             std::span<const std::uint16_t> landblocks, unsigned jobs,
+                                             ProgressLine& progress) {
   // One decoding of each object for all workers; a counter each.
   PortalObjects objects(portal);
   std::vector<PolygonRefCounter> counters;
@@ -42,20 +45,24 @@ WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, s
     world.landblocks[i] = {landblocks[i], counters[worker].count_landblock(cell, landblocks[i])};
     progress.advance();
   });
+  if (interrupted()) return std::unexpected(interrupted_error());
 
-  // Each worker records every failing record it meets, and every record the
-  // world references is met by some worker: the union is the same for any
-  // number of workers.
-  std::set<std::uint32_t> skipped;
-  for (const auto& counter : counters) {
-    const std::set<std::uint32_t> ids = counter.skipped();
-    skipped.insert(ids.begin(), ids.end());
-  }
+  // Each worker records every failing cell record it meets, and every
+  // record the world references is met by some worker: the union is the
+  // same for any number of workers. The objects are shared.
+  const std::set<std::uint32_t> missing = objects.missing();
+  std::set<std::uint32_t> skipped = missing;
+  for (const auto& counter : counters) skipped.insert(counter.skipped_cells().begin(), counter.skipped_cells().end());
   world.skipped.assign(skipped.begin(), skipped.end());
+
+  world.portal_records = objects.size();
+  world.portal_absent = static_cast<std::size_t>(
+      std::ranges::count_if(missing, [&](std::uint32_t id) { return portal.entries().find(id) == nullptr; }));
   return world;
 }
 
-WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, unsigned jobs, std::ostream& err) {
+tools::RunResult<WorldUses> count_world_uses(const DatDatabase& portal, const DatDatabase& cell, unsigned jobs,
+                                             std::ostream& err) {
   const std::vector<std::uint16_t> landblocks = world_landblocks(cell);
   ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "landblocks", landblocks.size());
   return count_world_uses(portal, cell, landblocks, jobs, progress);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "progress_line.hpp"
+#include "run_error.hpp"
 #include "tarnvale/dat/dat_database.hpp"
 
 namespace tarnvale::workbench {
@@ -23,6 +24,12 @@ struct LandblockUses {
 struct WorldUses {
   std::vector<LandblockUses> landblocks;
   std::vector<std::uint32_t> skipped;
+  // The distinct graphics objects and setup models (parts included) that
+  // the cell archive led the count to, and how many of them the portal
+  // archive does not hold at all: many of those mean archives of two
+  // different client versions.
+  std::size_t portal_records = 0;
+  std::size_t portal_absent = 0;
 };
 
 // The landblocks of the cell archive: every L that has its landblock info
@@ -39,11 +46,12 @@ std::vector<std::uint16_t> held_landblocks(const DatDatabase& cell);
 // on `jobs` workers. Each worker has its own counter, so every graphics
 // object and setup model is read at most once per worker; the results are
 // stored by index, so nothing depends on how the landblocks were shared out.
-WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, std::span<const std::uint16_t> landblocks,
+// Fails only when the run is interrupted.
+tools::RunResult<WorldUses> count_world_uses(const DatDatabase& portal, const DatDatabase& cell, std::span<const std::uint16_t> landblocks,
                            unsigned jobs, ProgressLine& progress);
 
 // Every landblock of the cell archive, with a progress line on err when it
 // is a terminal.
-WorldUses count_world_uses(const DatDatabase& portal, const DatDatabase& cell, unsigned jobs, std::ostream& err);
+tools::RunResult<WorldUses> count_world_uses(const DatDatabase& portal, const DatDatabase& cell, unsigned jobs, std::ostream& err);
 
 }  // namespace tarnvale::workbench

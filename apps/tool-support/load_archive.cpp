@@ -7,9 +7,13 @@
 
 namespace tarnvale::tools {
 
-RunResult<DatDatabase> load_archive(std::string_view name, const std::filesystem::path& path, std::ostream& err) {
+void announce_archive(std::string_view name, const std::filesystem::path& path, std::ostream& err) {
   fmt::print(err, "Loading {}: {}\n", name, path.string());
   err.flush();
+}
+
+RunResult<DatDatabase> load_archive(std::string_view name, const std::filesystem::path& path, std::ostream& err) {
+  announce_archive(name, path, err);
   auto archive = DatDatabase::open(path);
   if (!archive) return std::unexpected(RunError(archive.error()));
   return std::move(*archive);

@@ -13,4 +13,7 @@ namespace tarnvale::tools {
 // the name "portal dat"), so that a failure follows the archive it concerns.
 RunResult<DatDatabase> load_archive(std::string_view name, const std::filesystem::path& path, std::ostream& err);
 
+// The line load_archive writes before it opens the archive.
+void announce_archive(std::string_view name, const std::filesystem::path& path, std::ostream& err);
+
 }  // namespace tarnvale::tools

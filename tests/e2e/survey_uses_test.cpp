@@ -95,8 +95,12 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
   EXPECT_EQ(s.plain_run.err.find("cell dat"), std::string::npos);
   EXPECT_EQ(s.plain_run.err.find("Uses:"), std::string::npos);
   EXPECT_NE(s.weighted_run.err.find("Loading cell dat: " + s.cell + "\n"), std::string::npos);
+  // Two of the eight objects the fixture's cell archive places are missing
+  // from its portal archive on purpose: more than a tenth, so a warning.
   EXPECT_TRUE(s.weighted_run.err.ends_with(
-      "Uses:        41 references to 4 surfaces in 6 landblocks, 6 records skipped\n"))
+      "Uses:        41 references to 4 surfaces in 6 landblocks, 6 records skipped\n"
+      "Warning: 2 of the 8 portal records the cell archive references are not in the portal archive; the two "
+      "archives may not belong to the same client version\n"))
       << s.weighted_run.err;
 
   // The contact sheet's world data comes only with use counts, and is listed.

@@ -165,7 +165,7 @@ TEST(Uses, SameBytesForAnyJobsTotalsAreTheRowsSumsAndTheSummaryTellsTheFigures) 
     EXPECT_EQ(r.out, (out / "by_landblock.csv").string() + "\n" + (out / "by_surface.csv").string() + "\n" +
                          (out / "world.png").string() + "\n");
     const std::vector<std::string> err = split(r.err, '\n');
-    ASSERT_EQ(err.size(), 7u) << r.err;
+    ASSERT_EQ(err.size(), 8u) << r.err;
     EXPECT_EQ(err[0], "Loading portal dat: " + w.archives.portal);
     EXPECT_EQ(err[1], "Loading cell dat: " + w.archives.cell);
     EXPECT_TRUE(err[2].starts_with("Scanned 6 landblocks in ")) << err[2];
@@ -174,6 +174,9 @@ TEST(Uses, SameBytesForAnyJobsTotalsAreTheRowsSumsAndTheSummaryTellsTheFigures) 
     EXPECT_EQ(err[5], "References:  41");
     // 0x1234's 7 + 6 + 12 + 2.
     EXPECT_EQ(err[6], "World map:   largest total 27 references in landblock 0x1234");
+    // G4 and P4 of the eight objects placed are missing: more than a tenth.
+    EXPECT_EQ(err[7], "Warning: 2 of the 8 portal records the cell archive references are not in the portal "
+                      "archive; the two archives may not belong to the same client version");
     if (jobs == 1) {
       by_landblock = read_file(out / "by_landblock.csv");
       by_surface = read_file(out / "by_surface.csv");
@@ -200,6 +203,9 @@ TEST(Uses, GeneratedArchivesAgreeWithSurfaceDumpAndAcrossJobs) {
   ASSERT_EQ(run_uses(a, dir / "j1", 1).status, 0);
   const auto r = run_uses(a, dir / "j2", 2);
   ASSERT_EQ(r.status, 0) << r.err;
+  // A handful of the generated world's objects are missing, too few to
+  // suspect another client version.
+  EXPECT_EQ(r.err.find("Warning"), std::string::npos) << r.err;
   for (const char* name : {"by_landblock.csv", "by_surface.csv", "world.png"}) {
     EXPECT_EQ(read_file(dir / "j1" / name), read_file(dir / "j2" / name)) << name;
   }

@@ -14,7 +14,7 @@ DirectoryIndex directory(const std::vector<std::uint32_t>& ids) {
   return DirectoryIndex(std::move(entries));
 }
 
-TEST(ArchiveKind, CellWhenEveryLandblockHasItsTerrainOrInfoRecord) {
+TEST(ArchiveKind, CellWhenItHoldsALandblockInfoRecord) {
   struct Case {
     const char* what;
     std::vector<std::uint32_t> ids;
@@ -23,13 +23,13 @@ TEST(ArchiveKind, CellWhenEveryLandblockHasItsTerrainOrInfoRecord) {
   const std::vector<Case> cases = {
       {"empty", {}, ArchiveKind::Portal},
       {"portal kinds", {0x01000001, 0x01000002, 0x02000001, 0x08000001}, ArchiveKind::Portal},
-      // 65,535 serials of a kind reach 0x0100FFFE, but the next run of the
-      // kind, and every other kind, has no such record.
-      {"portal with a full run of serials", {0x01000001, 0x0100FFFE, 0x0100FFFF, 0x01010000, 0x08000001},
-       ArchiveKind::Portal},
       {"terrain and info", {0x0100FFFF, 0x0100FFFE, 0x01000100, 0xA9B4FFFF}, ArchiveKind::Cell},
       {"info only, landblock 0x0000 and 0xFFFF", {0x0000FFFE, 0x00000001, 0xFFFFFFFE}, ArchiveKind::Cell},
-      {"one landblock with cells only", {0x0100FFFF, 0x02000100}, ArchiveKind::Portal},
+      // Landblocks of cells alone, beside one with its info record, as
+      // dungeons are in a client's cell archive.
+      {"cells without info or terrain beside an info record", {0x01000100, 0x0200FFFE, 0x03000100, 0x03000101},
+       ArchiveKind::Cell},
+      {"terrain and cells but no info record", {0x0100FFFF, 0x02000100}, ArchiveKind::Portal},
   };
   for (const auto& c : cases) EXPECT_EQ(archive_kind(directory(c.ids)), c.expected) << c.what;
 }

@@ -227,5 +227,46 @@ TEST(Bsp, HugePolygonCountEndsInEndOfData) {
   EXPECT_EQ(node.error().text(), "failed to fill whole buffer");
 }
 
+// BspNode::skip against BspNode::read: on the whole tree and on every
+// truncation of it, both succeed or both fail, and where they succeed they
+// stop at the same byte.
+void expect_skip_agrees_with_read(const Bytes& bytes, BspTreeKind kind, const std::string& what) {
+  for (std::size_t size = 0; size <= bytes.size(); ++size) {
+    const auto prefix = std::span<const std::uint8_t>(bytes).first(size);
+    ByteCursor read_cursor(prefix), skip_cursor(prefix);
+    const bool read = BspNode::read(read_cursor, kind).has_value();
+    const bool skipped = BspNode::skip(skip_cursor, kind).has_value();
+    ASSERT_EQ(skipped, read) << what << ", " << size << " of " << bytes.size() << " bytes";
+    if (read) {
+      EXPECT_EQ(skip_cursor.position(), read_cursor.position()) << what << ", " << size;
+    }
+  }
+}
+
+TEST(BspSkip, FailsWhereReadFailsAndEndsWhereItEnds) {
+  const BspFields portal{"PORT", 0, 0, {1, 2}, {{3, 4}, {5, 6}}, {kLeaf, {"BpIN", 0, 0, {7}, {}, {kLeaf}}}};
+  const std::vector<std::pair<const char*, BspFields>> trees = {
+      {"leaf", {"LEAF", 7, 1, {3, 4}, {}, {}}},
+      {"both children", {"BPIN", 0, 0, {9, 8}, {}, {kLeaf, portal}}},
+      {"positive child only", {"BPIn", 0, 0, {1}, {}, {portal}}},
+      {"no children", {"BpIn", 0, 0, {5, 6, 7}, {}, {}}},
+      {"portal", portal},
+  };
+  for (auto kind : {kDrawing, kPhysics}) {
+    for (const auto& [what, tree] : trees) expect_skip_agrees_with_read(tree_bytes(tree, kind), kind, what);
+  }
+  // At the depth limit and one past it (no truncations: the chains are long).
+  for (int depth : {BspNode::kMaxDepth - 1, BspNode::kMaxDepth}) {
+    const Bytes bytes = chain(depth);
+    ByteCursor read_cursor(bytes), skip_cursor(bytes);
+    const auto read = BspNode::read(read_cursor, kDrawing);
+    const auto skipped = BspNode::skip(skip_cursor, kDrawing);
+    ASSERT_EQ(skipped.has_value(), read.has_value()) << depth;
+    if (!read) {
+      EXPECT_EQ(skipped.error().text(), read.error().text());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale

@@ -144,5 +144,35 @@ TEST(EnvCell, HugeStaticObjectCountEndsInEndOfData) {
   EXPECT_EQ(cell.error().failure(), "failed to fill whole buffer");
 }
 
+// EnvCellUses against EnvCell::unpack: on whole records and every
+// truncation, both succeed or both fail, and agree on what counting reads.
+TEST(EnvCellUses, FailsWhereUnpackFailsAndReadsTheSameSurfacesAndObjects) {
+  EnvCellFields full;
+  full.flags = 0x2 | 0x8;
+  full.surfaces = {0x0123, 0x0123, 0xFFFF};
+  full.portals = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+  full.visible_cells = {0x100, 0x101, 0x102};
+  full.static_objects = {0x02000010, 0x01000020};
+  EnvCellFields bare = full;
+  bare.flags = 0x1;
+  EnvCellFields restriction_only = full;
+  restriction_only.flags = 0x8;
+  for (const EnvCellFields& fields : {full, bare, restriction_only}) {
+    const Bytes bytes = env_cell_bytes(fields);
+    for (std::size_t size = 0; size <= bytes.size(); ++size) {
+      const Bytes prefix = cut(bytes, size);
+      const auto cell = unpack(prefix);
+      ByteCursor cursor(prefix);
+      const auto uses = EnvCellUses::read(cursor);
+      ASSERT_EQ(uses.has_value(), cell.has_value()) << fields.flags << ", " << size << " of " << bytes.size();
+      if (!cell) continue;
+      EXPECT_EQ(uses->surfaces, cell->surfaces);
+      std::vector<std::uint32_t> objects;
+      for (const auto& stab : cell->static_objects) objects.push_back(stab.stab_id);
+      EXPECT_EQ(uses->static_object_ids, objects);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale

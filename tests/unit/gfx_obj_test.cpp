@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "byte_writer.hpp"
 #include "frame_messages.hpp"
 #include "geometry_records.hpp"
@@ -233,6 +235,49 @@ TEST(GfxObj, HugeCountsDoNotReserveBeyondTheData) {
   p.u32(1).u32(0x1).u8(0).u32(0).u32(0);
   testing::put_compressed_u32(p, 0x3FFFFFFF);
   EXPECT_FALSE(unpack(p.take()));
+}
+
+// GfxObjDrawingSides against GfxObj::unpack: on whole records and every
+// truncation, both succeed or both fail, and they agree on the surfaces and
+// on each drawing polygon's sides (the last of a repeated id).
+void expect_drawing_sides_agree(const Bytes& bytes, const std::string& what) {
+  for (std::size_t size = 0; size <= bytes.size(); ++size) {
+    const Bytes prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    const auto gfx = unpack(prefix);
+    ByteCursor cursor(prefix);
+    const auto sides = GfxObjDrawingSides::read(cursor);
+    ASSERT_EQ(sides.has_value(), gfx.has_value()) << what << ", " << size << " of " << bytes.size();
+    if (!gfx) continue;
+    EXPECT_EQ(sides->surfaces, gfx->surfaces) << what;
+    std::map<std::uint16_t, std::pair<std::int16_t, std::int16_t>> expected, got;
+    for (const auto& [id, polygon] : gfx->drawing_polygons) expected[id] = {polygon.pos_surface, polygon.neg_surface};
+    for (const PolygonSides& p : sides->drawing_polygons) {
+      EXPECT_TRUE(got.emplace(p.id, std::pair(p.pos_surface, p.neg_surface)).second) << what << ": " << p.id;
+    }
+    EXPECT_EQ(got, expected) << what << ", " << size;
+  }
+}
+
+TEST(GfxObjDrawingSides, FailsWhereUnpackFailsAndReadsTheSameSides) {
+  GfxObjFields all;
+  all.flags = 0x1 | 0x2 | 0x8;
+  all.surfaces = {0x08000010, 0x08000020, 0x08000030};
+  all.vertices = {{5, 2}, {6, 0}, {5, 1}};
+  all.physics_polygons = {{1, 0x0C, 1, 0, 0, {5, 6, 5}}, {2, 0, 2, 1, 1, {6}}};
+  all.physics_bsp = {"PORT", 0, 0, {}, {}, {{"LEAF", 3, 1, {1}, {}, {}}, {"BpIN", 0, 0, {}, {}, {{"LEAF", 0, 0, {2}, {}, {}}}}}};
+  // Ids out of order and repeated: the last of each is kept.
+  all.drawing_polygons = {{7, 0, 2, 1, 0, {5, 6, 6}}, {3, 0x04, 2, 2, -1, {6, 5}}, {7, 0x08, 1, 0, 2, {5}},
+                          {9, 0, 0, -3, 40, {}}};
+  all.drawing_bsp = {"BPIN", 0, 0, {7, 3}, {}, {{"LEAF", 4, 0, {}, {}, {}}, {"PORT", 0, 0, {9}, {{1, 2}}, {{"LEAF", 5, 0, {}, {}, {}}, {"LEAF", 6, 0, {}, {}, {}}}}}};
+  all.extra_id = 0xDEADBEEF;
+  GfxObjFields drawing_only = all;
+  drawing_only.flags = 0x2;
+  drawing_only.vertex_type = 2;
+  GfxObjFields physics_only = all;
+  physics_only.flags = 0x1;
+  expect_drawing_sides_agree(gfx_obj_bytes(all), "all sections");
+  expect_drawing_sides_agree(gfx_obj_bytes(drawing_only), "drawing only, vertex type 2");
+  expect_drawing_sides_agree(gfx_obj_bytes(physics_only), "physics only");
 }
 
 }  // namespace

@@ -261,5 +261,40 @@ TEST(SetupModel, HugeCountsEndInEndOfData) {
   }
 }
 
+// SetupModelParts against SetupModel::unpack: on whole records and every
+// truncation, both succeed or both fail alike, and they read the same parts.
+TEST(SetupModelParts, FailsWhereUnpackFailsAndReadsTheSameParts) {
+  SetupModelFields full;
+  full.flags = 0x3;
+  full.parts = {0x01000010, 0x01000011, 0x01000010};
+  full.holding_locations = {{1, 0}, {2, 1}};
+  full.connection_points = {{9, 1}};
+  full.placements = {{0x65, {{1, 7, {1, 2, 3, 4}}, {5, 0, {0x01, 0x12, 0x80, 0x34, 0x12}}}}, {0x66, {}}};
+  full.cyl_spheres = 2;
+  full.spheres = 1;
+  full.light_keys = {4};
+  SetupModelFields bare;
+  bare.parts = {0x01000001};
+  SetupModelFields negative = bare;
+  negative.placement_count = -1;
+  SetupModelFields unknown_hook = bare;
+  unknown_hook.placements = {{1, {{0, 0, {}}, {27, 0, {}}}}};
+  for (const SetupModelFields& fields : {full, bare, negative, unknown_hook}) {
+    const Bytes bytes = setup_model_bytes(fields);
+    for (std::size_t size = 0; size <= bytes.size(); ++size) {
+      const Bytes prefix = cut(bytes, size);
+      const auto setup = unpack(prefix);
+      ByteCursor cursor(prefix);
+      const auto parts = SetupModelParts::read(cursor);
+      ASSERT_EQ(parts.has_value(), setup.has_value()) << fields.parts.size() << ", " << size << " of " << bytes.size();
+      if (setup) {
+        EXPECT_EQ(parts->parts, setup->parts);
+      } else {
+        EXPECT_EQ(parts.error().kind(), setup.error().kind()) << size;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale

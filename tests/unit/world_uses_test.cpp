@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "archive_builder.hpp"
 #include "geometry_records.hpp"
 #include "surface_totals.hpp"
 #include "tarnvale/dat/polygon_refs.hpp"
 #include "temp_dir.hpp"
 #include "use_world.hpp"
+#include "uses_summary.hpp"
 #include "uses_table.hpp"
 #include "world_uses.hpp"
 
@@ -34,7 +37,7 @@ struct OpenWorld {
 WorldUses count_all(const OpenWorld& w, unsigned jobs) {
   std::ostringstream err;
   ProgressLine progress(err, false, "landblocks", 0);
-  return count_world_uses(*w.portal, *w.cell, world_landblocks(*w.cell), jobs, progress);
+  return count_world_uses(*w.portal, *w.cell, world_landblocks(*w.cell), jobs, progress).value();
 }
 
 TEST(WorldLandblocks, InfoOrCellsMakeALandblockTerrainOrLowHalfZeroDoNot) {
@@ -71,6 +74,10 @@ TEST(CountWorldUses, EveryLandblockAsTheSingleScanCountsItOnAnyNumberOfWorkers) 
       EXPECT_EQ(got.refs, Refs(single.begin(), single.end())) << std::hex << got.landblock;
     }
     EXPECT_EQ(world.skipped, kSkipped) << jobs;
+    // G1 to G4 and P1 to P4 are looked up; G4 and P4 are not in the archive
+    // (G3 and P3 are, damaged).
+    EXPECT_EQ(world.portal_records, 8u) << jobs;
+    EXPECT_EQ(world.portal_absent, 2u) << jobs;
   }
 }
 
@@ -98,7 +105,7 @@ TEST(CountWorldUses, SkippedRecordsDoNotDependOnHowLandblocksAreShared) {
   for (unsigned jobs : {1u, 2u, 4u}) {
     std::ostringstream err;
     ProgressLine progress(err, false, "landblocks", 0);
-    const WorldUses world = count_world_uses(*portal, *cell_db, world_landblocks(*cell_db), jobs, progress);
+    const WorldUses world = count_world_uses(*portal, *cell_db, world_landblocks(*cell_db), jobs, progress).value();
     EXPECT_EQ(world.landblocks.size(), 3000u);
     EXPECT_EQ(world.skipped, expected) << jobs;
   }
@@ -125,6 +132,24 @@ TEST(SurfaceTotals, SumsCountsLandblocksAndPicksTheLowestTopOnATie) {
     EXPECT_EQ(std::tuple(t.surface, t.refs, t.landblocks, t.top_landblock, t.top_refs), expected[i]) << i;
   }
   EXPECT_TRUE(surface_totals({}).empty());
+}
+
+TEST(VersionMismatchWarning, OnlyWhenMoreThanATenthOfTheReferencedRecordsAreAbsent) {
+  struct Case {
+    std::size_t absent, records;
+    bool warns;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0, false}, {0, 50, false}, {5, 50, false}, {6, 50, true}, {1, 1, true}}) {
+    WorldUses world;
+    world.portal_absent = c.absent;
+    world.portal_records = c.records;
+    const std::string warning = version_mismatch_warning(world);
+    EXPECT_EQ(!warning.empty(), c.warns) << c.absent << " of " << c.records;
+    if (c.warns) {
+      EXPECT_TRUE(warning.starts_with(fmt::format("Warning: {} of the {} portal records", c.absent, c.records)))
+          << warning;
+    }
+  }
 }
 
 TEST(UsesTables, HexIdentifiersUpperCaseAndFixedWidth) {

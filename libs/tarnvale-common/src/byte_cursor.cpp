@@ -9,10 +9,4 @@ ReadResult<std::vector<std::uint8_t>> ByteCursor::read_bytes(std::size_t count) 
   return std::vector<std::uint8_t>(begin, begin + count);
 }
 
-ReadResult<void> ByteCursor::skip(std::size_t count) {
-  if (remaining() < count) return std::unexpected(ReadError::unexpected_eof());
-  position_ += count;
-  return {};
-}
-
 }  // namespace tarnvale

@@ -37,6 +37,12 @@ ReadResult<std::vector<std::uint16_t>> read_u16s(ByteCursor& cursor, std::uint32
   return read_list(cursor, count, sizeof(std::uint16_t), read_num<std::uint16_t>);
 }
 
+// A tree whose next node would open more than kMaxDepth levels.
+ReadError too_deep(const ByteCursor& cursor) {
+  return ReadError::custom(fmt::format("BSP tree nested deeper than {} levels", BspNode::kMaxDepth),
+                           cursor.position());
+}
+
 // One tree read. Trees nest without limit in the file, so the reader keeps
 // its own stack of open nodes (read up to their children) instead of
 // recursing: a deep or hostile tree costs heap, never the call stack, and
@@ -48,10 +54,7 @@ class BspReader {
   ReadResult<BspNode> tree() {
     std::vector<OpenNode> open;
     for (;;) {
-      if (open.size() >= static_cast<std::size_t>(BspNode::kMaxDepth)) {
-        return std::unexpected(ReadError::custom(
-            fmt::format("BSP tree nested deeper than {} levels", BspNode::kMaxDepth), cursor_.position()));
-      }
+      if (open.size() >= static_cast<std::size_t>(BspNode::kMaxDepth)) return std::unexpected(too_deep(cursor_));
       auto head = TRY(read_head());
       if (head.children_due()) {
         open.push_back(std::move(head));
@@ -164,6 +167,94 @@ class BspReader {
   BspTreeKind kind_;
 };
 
+// The tree of BspReader walked without building it. A node's layout is
+// the reader's: head (code, then a leaf whole or a plane), children, tail.
+class BspSkipper {
+ public:
+  BspSkipper(ByteCursor& cursor, BspTreeKind kind) : cursor_(cursor), kind_(kind) {}
+
+  ReadResult<void> tree() {
+    std::vector<OpenNode> open;
+    for (;;) {
+      if (open.size() >= static_cast<std::size_t>(BspNode::kMaxDepth)) return std::unexpected(too_deep(cursor_));
+      const OpenNode head = TRY(skip_head());
+      if (head.children_due()) {
+        open.push_back(head);
+        continue;
+      }
+      (void)TRY(skip_tail(head));
+      while (!open.empty()) {
+        OpenNode& parent = open.back();
+        (parent.pos_due ? parent.pos_due : parent.neg_due) = false;
+        if (parent.children_due()) break;
+        (void)TRY(skip_tail(parent));
+        open.pop_back();
+      }
+      if (open.empty()) return {};
+    }
+  }
+
+ private:
+  struct OpenNode {
+    bool leaf = false;
+    bool portal = false;  // neither: an internal node
+    bool pos_due = false;
+    bool neg_due = false;
+    bool children_due() const { return pos_due || neg_due; }
+  };
+
+  ReadResult<OpenNode> skip_head() {
+    const auto code = TRY(cursor_.read<std::uint32_t>());
+    if (code == kLeafCode) {
+      (void)TRY(skip_leaf());
+      return OpenNode{.leaf = true};
+    }
+    (void)TRY(cursor_.skip(kPlaneSize));
+    if (code == kPortalCode) return OpenNode{.portal = true, .pos_due = true, .neg_due = true};
+    const BspCode letters = letters_of(code);
+    return OpenNode{.pos_due = has_pos_child(letters), .neg_due = has_neg_child(letters)};
+  }
+
+  // Everything after the children (a leaf has nothing more).
+  ReadResult<void> skip_tail(const OpenNode& node) {
+    if (node.leaf) return {};
+    return node.portal ? skip_portal_tail() : skip_internal_tail();
+  }
+
+  ReadResult<void> skip_internal_tail() {
+    (void)TRY(cursor_.skip(kSphereSize));
+    if (kind_ != BspTreeKind::Drawing) return {};
+    const auto count = TRY(cursor_.read<std::uint32_t>());
+    return skip_u16s(count);
+  }
+
+  ReadResult<void> skip_portal_tail() {
+    if (kind_ != BspTreeKind::Drawing) return {};
+    (void)TRY(cursor_.skip(kSphereSize));
+    const auto polygon_count = TRY(cursor_.read<std::uint32_t>());
+    const auto portal_count = TRY(cursor_.read<std::uint32_t>());
+    (void)TRY(skip_u16s(polygon_count));
+    return cursor_.skip(std::size_t{portal_count} * kPortalPolySize);
+  }
+
+  ReadResult<void> skip_leaf() {
+    (void)TRY(cursor_.read<std::uint32_t>());  // leaf_index
+    if (kind_ != BspTreeKind::Physics) return {};
+    (void)TRY(cursor_.skip(sizeof(std::uint32_t) + kSphereSize));  // solid, sphere
+    const auto count = TRY(cursor_.read<std::uint32_t>());
+    return skip_u16s(count);
+  }
+
+  ReadResult<void> skip_u16s(std::uint32_t count) { return cursor_.skip(std::size_t{count} * sizeof(std::uint16_t)); }
+
+  static constexpr std::size_t kPlaneSize = 16;
+  static constexpr std::size_t kSphereSize = 16;
+  static constexpr std::size_t kPortalPolySize = 4;
+
+  ByteCursor& cursor_;
+  BspTreeKind kind_;
+};
+
 }  // namespace
 
 ReadResult<PortalPoly> PortalPoly::read(ByteCursor& cursor) {
@@ -181,5 +272,7 @@ ReadResult<BspPortal> BspPortal::read(ByteCursor& cursor, BspTreeKind kind) {
 ReadResult<BspNode> BspNode::read(ByteCursor& cursor, BspTreeKind kind) {
   return BspReader(cursor, kind).tree();
 }
+
+ReadResult<void> BspNode::skip(ByteCursor& cursor, BspTreeKind kind) { return BspSkipper(cursor, kind).tree(); }
 
 }  // namespace tarnvale

@@ -15,14 +15,31 @@ namespace {
 constexpr std::uint32_t kGfxObjType = 0x01;
 constexpr std::uint32_t kSetupModelType = 0x02;
 
+// What counting reads of a record (Record::read), or nullopt when the file
+// cannot be fetched or read.
 template <class Record>
 std::optional<Record> fetch(const DatDatabase& archive, std::uint32_t id) {
   auto bytes = archive.get_file(id);
   if (!bytes) return std::nullopt;
   ByteCursor cursor(*bytes);
-  auto record = Record::unpack(cursor);
+  auto record = Record::read(cursor);
   if (!record) return std::nullopt;
   return std::move(*record);
+}
+
+// Sorts (key, count) pairs by key and sums the counts of equal keys.
+template <class Count>
+void sum_by_key(std::vector<std::pair<std::uint32_t, Count>>& pairs) {
+  std::ranges::sort(pairs);
+  std::size_t kept = 0;
+  for (const auto& [key, count] : pairs) {
+    if (kept > 0 && pairs[kept - 1].first == key) {
+      pairs[kept - 1].second += count;
+    } else {
+      pairs[kept++] = {key, count};
+    }
+  }
+  pairs.resize(kept);
 }
 
 std::optional<LandblockInfo> fetch_landblock_info(const DatDatabase& cell, std::uint32_t id) {
@@ -58,27 +75,33 @@ const Value* PortalObjects::find_or_decode(Decoded<Value>& decoded, std::uint32_
 
 const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id) {
   return find_or_decode(gfx_, id, [this](std::uint32_t gfx_id) -> std::optional<GfxTally> {
-    auto gfx = fetch<GfxObj>(portal_, gfx_id);
+    // Only what counting needs is read, not the whole object.
+    auto gfx = fetch<GfxObjDrawingSides>(portal_, gfx_id);
     if (!gfx) return std::nullopt;
-    // Both sides of every drawing polygon; an index outside the surface
-    // list (negative included) or a surface id of 0 counts nothing.
-    std::map<std::uint32_t, std::uint32_t> sides;
+    // Both sides of every drawing polygon, counted by surface index first;
+    // an index outside the surface list (negative included) or a surface
+    // id of 0 counts nothing.
+    std::vector<std::uint32_t> by_index(gfx->surfaces.size());
     auto count_side = [&](std::int16_t index) {
-      if (index < 0 || static_cast<std::size_t>(index) >= gfx->surfaces.size()) return;
-      const std::uint32_t surface = gfx->surfaces[static_cast<std::size_t>(index)];
-      if (surface != 0) sides[surface] += 1;
+      if (index >= 0 && static_cast<std::size_t>(index) < by_index.size()) ++by_index[static_cast<std::size_t>(index)];
     };
-    for (const auto& [polygon_id, polygon] : gfx->drawing_polygons) {
+    for (const PolygonSides& polygon : gfx->drawing_polygons) {
       count_side(polygon.pos_surface);
       count_side(polygon.neg_surface);
     }
-    return GfxTally(sides.begin(), sides.end());
+    // Two indexes may name one surface.
+    GfxTally tally;
+    for (std::size_t i = 0; i < by_index.size(); ++i) {
+      if (by_index[i] > 0 && gfx->surfaces[i] != 0) tally.emplace_back(gfx->surfaces[i], by_index[i]);
+    }
+    sum_by_key(tally);
+    return tally;
   });
 }
 
 const std::vector<std::uint32_t>* PortalObjects::setup_parts(std::uint32_t id) {
   return find_or_decode(setups_, id, [this](std::uint32_t setup_id) -> std::optional<std::vector<std::uint32_t>> {
-    auto setup = fetch<SetupModel>(portal_, setup_id);
+    auto setup = fetch<SetupModelParts>(portal_, setup_id);
     if (!setup) return std::nullopt;
     return std::move(setup->parts);
   });
@@ -94,6 +117,11 @@ std::set<std::uint32_t> PortalObjects::missing() const {
     if (!parts) ids.insert(id);
   }
   return ids;
+}
+
+std::size_t PortalObjects::size() const {
+  const std::lock_guard lock(mutex_);
+  return gfx_.size() + setups_.size();
 }
 
 PolygonRefCounter::PolygonRefCounter(const DatDatabase& portal)
@@ -140,27 +168,21 @@ void PolygonRefCounter::add_landblock(const DatDatabase& cell, std::uint16_t lan
   }
 
   for (std::uint32_t id : interior_cell_ids(cell, landblock)) {
-    auto env_cell = fetch<EnvCell>(cell, id);
+    auto env_cell = fetch<EnvCellUses>(cell, id);
     if (!env_cell) {
       skipped_cells_.insert(id);
       continue;
     }
     for (std::uint16_t surface : env_cell->surfaces) add(slot_of(kCellSurfaceBase | surface), 1);
-    for (const auto& stab : env_cell->static_objects) add_setup_or_gfx(stab.stab_id);
+    for (std::uint32_t object : env_cell->static_object_ids) add_setup_or_gfx(object);
   }
 }
 
 void PolygonRefCounter::add_setup_or_gfx(std::uint32_t id) {
   switch (id >> 24) {
-    case kSetupModelType: {
-      auto [it, fresh] = setup_parts_.try_emplace(id);
-      if (fresh) it->second = objects_->setup_parts(id);
-      // Parts are not classified: each is read as a graphics object.
-      if (it->second != nullptr) {
-        for (std::uint32_t part : *it->second) add_gfx(part);
-      }
+    case kSetupModelType:
+      for (const auto& [slot, sides] : setup_slots(id)) add(slot, sides);
       break;
-    }
     case kGfxObjType:
       add_gfx(id);
       break;
@@ -173,22 +195,57 @@ void PolygonRefCounter::add_gfx(std::uint32_t id) {
   for (const auto& [slot, sides] : gfx_slots(id)) add(slot, sides);
 }
 
-const PolygonRefCounter::SlotTally& PolygonRefCounter::gfx_slots(std::uint32_t id) {
-  auto [it, fresh] = gfx_slots_.try_emplace(id);
-  if (fresh) {
-    if (const PortalObjects::GfxTally* tally = objects_->gfx(id)) {
-      for (const auto& [surface, sides] : *tally) it->second.emplace_back(slot_of(surface), sides);
-    }
-  }
+template <class Make>
+const PolygonRefCounter::SlotTally& PolygonRefCounter::TallyCache::find_or_make(std::uint32_t id, Make make) {
+  Recent& recent = recent_[id % recent_.size()];
+  if (recent.tally != nullptr && recent.id == id) return *recent.tally;
+  auto [it, fresh] = tallies_.try_emplace(id);
+  if (fresh) it->second = make(id);
+  recent = {id, &it->second};
   return it->second;
 }
 
+const PolygonRefCounter::SlotTally& PolygonRefCounter::setup_slots(std::uint32_t id) {
+  return setup_slots_.find_or_make(id, [this](std::uint32_t setup_id) {
+    SlotTally summed;
+    const std::vector<std::uint32_t>* parts = objects_->setup_parts(setup_id);
+    if (parts == nullptr) return summed;
+    // Parts are not classified: each is read as a graphics object.
+    for (std::uint32_t part : *parts) {
+      const SlotTally& tally = gfx_slots(part);
+      summed.insert(summed.end(), tally.begin(), tally.end());
+    }
+    sum_by_key(summed);
+    return summed;
+  });
+}
+
+const PolygonRefCounter::SlotTally& PolygonRefCounter::gfx_slots(std::uint32_t id) {
+  return gfx_slots_.find_or_make(id, [this](std::uint32_t gfx_id) {
+    SlotTally slots;
+    if (const PortalObjects::GfxTally* tally = objects_->gfx(gfx_id)) {
+      for (const auto& [surface, sides] : *tally) slots.emplace_back(slot_of(surface), sides);
+    }
+    return slots;
+  });
+}
+
 std::uint32_t PolygonRefCounter::slot_of(std::uint32_t surface) {
-  const auto [it, fresh] = slots_.try_emplace(surface, static_cast<std::uint32_t>(slot_surface_.size()));
-  if (fresh) {
+  auto new_slot = [&] {
     slot_surface_.push_back(surface);
     slot_refs_.push_back(0);
+    return static_cast<std::uint32_t>(slot_surface_.size() - 1);
+  };
+  // Every surface an interior cell names lies in one run of 65,536 ids, met
+  // once per cell surface: a table beats hashing there.
+  if ((surface & 0xFFFF0000) == kCellSurfaceBase) {
+    if (cell_surface_slots_.empty()) cell_surface_slots_.resize(0x10000);
+    std::uint32_t& entry = cell_surface_slots_[surface & 0xFFFF];
+    if (entry == 0) entry = new_slot() + 1;
+    return entry - 1;
   }
+  const auto [it, fresh] = slots_.try_emplace(surface, 0);
+  if (fresh) it->second = new_slot();
   return it->second;
 }
 

@@ -52,4 +52,29 @@ ReadResult<EnvCell> EnvCell::unpack(ByteCursor& cursor) {
   return c;
 }
 
+ReadResult<EnvCellUses> EnvCellUses::read(ByteCursor& cursor) {
+  constexpr std::size_t kFrameSize = 28;
+  EnvCellUses c;
+  (void)TRY(cursor.read<std::uint32_t>());  // id
+  const auto flags = TRY(cursor.read<std::uint32_t>());
+  (void)TRY(cursor.read<std::uint32_t>());  // _unknown
+  const auto surface_count = TRY(cursor.read<std::uint8_t>());
+  const auto portal_count = TRY(cursor.read<std::uint8_t>());
+  const auto visible_count = TRY(cursor.read<std::uint16_t>());
+  c.surfaces = TRY(read_list(cursor, surface_count, 2, read_num<std::uint16_t>));
+  (void)TRY(cursor.skip(2 + 2 + kFrameSize));  // environment_id, cell_structure, position
+  (void)TRY(cursor.skip(std::size_t{portal_count} * kCellPortalSize));
+  (void)TRY(cursor.skip(std::size_t{visible_count} * 2));
+  if (flags & EnvCell::kHasStaticObjects) {
+    const auto stab_count = TRY(cursor.read<std::uint32_t>());
+    c.static_object_ids.reserve(cursor.bounded_capacity(stab_count, kStabSize));
+    for (std::uint32_t i = 0; i < stab_count; ++i) {
+      c.static_object_ids.push_back(TRY(cursor.read<std::uint32_t>()));
+      (void)TRY(cursor.skip(kFrameSize));
+    }
+  }
+  if (flags & EnvCell::kHasRestrictionObj) (void)TRY(cursor.read<std::uint32_t>());
+  return c;
+}
+
 }  // namespace tarnvale

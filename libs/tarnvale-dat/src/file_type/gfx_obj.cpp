@@ -24,4 +24,24 @@ ReadResult<GfxObj> GfxObj::unpack(ByteCursor& cursor) {
   return g;
 }
 
+ReadResult<GfxObjDrawingSides> GfxObjDrawingSides::read(ByteCursor& cursor) {
+  constexpr std::size_t kReferencePointSize = 12;
+  GfxObjDrawingSides g;
+  (void)TRY(cursor.read<std::uint32_t>());  // id
+  const auto flags = TRY(cursor.read<std::uint32_t>());
+  g.surfaces = TRY(read_smart_vec(cursor));
+  (void)TRY(CVertexArray::skip(cursor));
+  if (flags & GfxObj::kHasPhysics) {
+    (void)TRY(skip_polygon_map(cursor));
+    (void)TRY(BspNode::skip(cursor, BspTreeKind::Physics));
+  }
+  (void)TRY(cursor.skip(kReferencePointSize));
+  if (flags & GfxObj::kHasDrawing) {
+    g.drawing_polygons = TRY(read_polygon_sides(cursor));
+    (void)TRY(BspNode::skip(cursor, BspTreeKind::Drawing));
+  }
+  if (flags & GfxObj::kHasExtraId) (void)TRY(cursor.read<std::uint32_t>());
+  return g;
+}
+
 }  // namespace tarnvale

@@ -36,6 +36,29 @@ std::optional<std::uint32_t> nonzero(std::uint32_t id) {
   return id == 0 ? std::nullopt : std::optional(id);
 }
 
+// A hook's type and param; a type without a known payload length fails.
+struct HookHeader {
+  std::uint32_t type = 0;
+  std::uint32_t param = 0;
+};
+
+ReadResult<HookHeader> read_hook_header(ByteCursor& cursor) {
+  HookHeader h;
+  h.type = TRY(cursor.read<std::uint32_t>());
+  h.param = TRY(cursor.read<std::uint32_t>());
+  if (h.type > AnimationHook::kMaxType) {
+    return std::unexpected(
+        ReadError::custom(fmt::format("Unsupported AnimationHook type: 0x{:08X}", h.type), cursor.position()));
+  }
+  return h;
+}
+
+// The payload and the padding to a multiple of 4 bytes from the hook's start.
+ReadResult<void> skip_hook_rest(ByteCursor& cursor, std::size_t start, std::uint32_t hook_type) {
+  (void)TRY(skip_payload(cursor, hook_type));
+  return cursor.skip((4 - (cursor.position() - start) % 4) % 4);
+}
+
 ReadResult<std::unordered_map<std::uint32_t, LocationType>> read_locations(ByteCursor& cursor) {
   const auto count = TRY(cursor.read<std::uint32_t>());
   return read_map(cursor, count, kLocationEntrySize, read_num<std::uint32_t>, LocationType::read);
@@ -74,15 +97,10 @@ ReadResult<LightInfo> LightInfo::read(ByteCursor& cursor) {
 ReadResult<AnimationHook> AnimationHook::read(ByteCursor& cursor) {
   const std::size_t start = cursor.position();
   AnimationHook h;
-  h.hook_type = TRY(cursor.read<std::uint32_t>());
-  h.param = TRY(cursor.read<std::uint32_t>());
-  if (h.hook_type > kMaxType) {
-    return std::unexpected(ReadError::custom(
-        fmt::format("Unsupported AnimationHook type: 0x{:08X}", h.hook_type), cursor.position()));
-  }
-  (void)TRY(skip_payload(cursor, h.hook_type));
-  const std::size_t padding = (4 - (cursor.position() - start) % 4) % 4;
-  (void)TRY(cursor.skip(padding));
+  const HookHeader header = TRY(read_hook_header(cursor));
+  h.hook_type = header.type;
+  h.param = header.param;
+  (void)TRY(skip_hook_rest(cursor, start, h.hook_type));
   const auto payload = cursor.data().subspan(start + kHookHeaderSize, cursor.position() - start - kHookHeaderSize);
   h.payload.assign(payload.begin(), payload.end());
   return h;
@@ -136,6 +154,49 @@ ReadResult<SetupModel> SetupModel::unpack(ByteCursor& cursor) {
   m.default_motion_table_id = nonzero(TRY(cursor.read<std::uint32_t>()));
   m.default_sound_table_id = nonzero(TRY(cursor.read<std::uint32_t>()));
   m.default_script_table_id = nonzero(TRY(cursor.read<std::uint32_t>()));
+  return m;
+}
+
+ReadResult<SetupModelParts> SetupModelParts::read(ByteCursor& cursor) {
+  constexpr std::size_t kVector3Size = 12;
+  constexpr std::size_t kSphereSize = 16;
+  constexpr std::size_t kCylSphereSize = 20;
+  SetupModelParts m;
+  const auto id = TRY(cursor.read<std::uint32_t>());
+  const auto flags = TRY(cursor.read<std::uint32_t>());
+  const auto part_count = TRY(cursor.read<std::uint32_t>());
+  m.parts = TRY(read_list(cursor, part_count, 4, read_num<std::uint32_t>));
+  if (flags & SetupModel::kHasParentIndices) (void)TRY(cursor.skip(std::size_t{part_count} * 4));
+  if (flags & SetupModel::kHasDefaultScales) (void)TRY(cursor.skip(std::size_t{part_count} * kVector3Size));
+  for (int table = 0; table < 2; ++table) {  // holding locations, connection points
+    const auto count = TRY(cursor.read<std::uint32_t>());
+    (void)TRY(cursor.skip(std::size_t{count} * kLocationEntrySize));
+  }
+
+  const auto placement_count = TRY(cursor.read<std::int32_t>());
+  if (placement_count < 0) {
+    return std::unexpected(ReadError::custom(
+        fmt::format("SetupModel 0x{:08X} declared negative placement count {}", id, placement_count),
+        cursor.position()));
+  }
+  for (std::int32_t i = 0; i < placement_count; ++i) {
+    (void)TRY(cursor.skip(4 + std::size_t{part_count} * kFrameSize));  // key, frames
+    const auto hook_count = TRY(cursor.read<std::uint32_t>());
+    for (std::uint32_t k = 0; k < hook_count; ++k) {
+      const std::size_t start = cursor.position();
+      const HookHeader header = TRY(read_hook_header(cursor));
+      (void)TRY(skip_hook_rest(cursor, start, header.type));
+    }
+  }
+
+  const auto cyl_count = TRY(cursor.read<std::uint32_t>());
+  (void)TRY(cursor.skip(std::size_t{cyl_count} * kCylSphereSize));
+  const auto sphere_count = TRY(cursor.read<std::uint32_t>());
+  (void)TRY(cursor.skip(std::size_t{sphere_count} * kSphereSize));
+  (void)TRY(cursor.skip(4 * 4 + 2 * kSphereSize));  // heights and radius, sorting and selection spheres
+  const auto light_count = TRY(cursor.read<std::uint32_t>());
+  (void)TRY(cursor.skip(std::size_t{light_count} * kLightEntrySize));
+  (void)TRY(cursor.skip(5 * 4));  // default ids
   return m;
 }
 

@@ -41,7 +41,12 @@ class ByteCursor {
   ReadResult<std::vector<std::uint8_t>> read_bytes(std::size_t count);
 
   // Steps over bytes without reading them; fails like a fixed-width read.
-  ReadResult<void> skip(std::size_t count);
+  // (Inline: readers that step over most of a record call it per field.)
+  ReadResult<void> skip(std::size_t count) {
+    if (remaining() < count) return std::unexpected(ReadError::unexpected_eof());
+    position_ += count;
+    return {};
+  }
 
   // Moves forward without any check (the position may pass the end; later
   // reads then fail).

@@ -39,6 +39,9 @@ struct CVertexArray {
   std::uint32_t vertex_type = 0;
   std::unordered_map<std::uint16_t, SWVertex> vertices;
   static ReadResult<CVertexArray> read(ByteCursor& cursor);
+  // Steps over the array as read() reads it, building nothing; fails
+  // exactly where read() fails.
+  static ReadResult<void> skip(ByteCursor& cursor);
 };
 
 // One polygon: 10 fixed bytes, the vertex ids, then up to two uv index
@@ -64,5 +67,20 @@ struct Polygon {
 // A packed count of (u16 polygon id, Polygon) entries; a repeated id keeps
 // the polygon read last.
 ReadResult<std::unordered_map<std::uint16_t, Polygon>> read_polygon_map(ByteCursor& cursor);
+
+// What a polygon says about surfaces: its id and the surface indexes of its
+// two sides.
+struct PolygonSides {
+  std::uint16_t id = 0;
+  std::int16_t pos_surface = 0;
+  std::int16_t neg_surface = 0;
+};
+
+// The same polygon map as read_polygon_map reads it, keeping only the sides
+// (one entry per id, the one read last, ascending by id) and stepping over
+// the rest; fails exactly where read_polygon_map fails.
+ReadResult<std::vector<PolygonSides>> read_polygon_sides(ByteCursor& cursor);
+// Steps over a polygon map; fails exactly where read_polygon_map fails.
+ReadResult<void> skip_polygon_map(ByteCursor& cursor);
 
 }  // namespace tarnvale

@@ -71,6 +71,11 @@ struct BspNode {
   // Reads one node with its whole subtree, depth first in file order. A
   // path of more than kMaxDepth nodes fails with a custom error.
   static ReadResult<BspNode> read(ByteCursor& cursor, BspTreeKind kind);
+
+  // Steps over one node with its whole subtree without building it: the
+  // same reads in the same order as read(), and the same depth limit, so it
+  // fails exactly where read() fails.
+  static ReadResult<void> skip(ByteCursor& cursor, BspTreeKind kind);
 };
 
 }  // namespace tarnvale

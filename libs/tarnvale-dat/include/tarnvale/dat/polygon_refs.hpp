@@ -53,6 +53,8 @@ class PortalObjects {
 
   // The identifiers that could not be fetched or unpacked, ascending.
   std::set<std::uint32_t> missing() const;
+  // How many distinct identifiers were asked for.
+  std::size_t size() const;
 
  private:
   // An object decoded, or nullopt when it could not be.
@@ -99,12 +101,36 @@ class PolygonRefCounter {
   // be fetched or unpacked, in either archive, ascending: the cell records
   // this counter met and the portal records its objects miss.
   std::set<std::uint32_t> skipped() const;
+  // Of those, the cell archive's records only.
+  const std::set<std::uint32_t>& skipped_cells() const { return skipped_cells_; }
 
  private:
   // Surfaces are counted in slots: each surface id met gets a slot once,
   // and an object's tally is kept as (slot, sides), so adding an object's
-  // references costs no lookup and no allocation.
-  using SlotTally = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  // references costs no lookup and no allocation. A setup model's tally is
+  // the sum of its parts' tallies, so that placing it costs one lookup, not
+  // one per part.
+  using SlotTally = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
+
+  // Tallies of objects by identifier, the most recently used in front, by
+  // the low 16 bits of their identifiers. The portal archive numbers each
+  // kind serially, so the front table holds a run of 65,536 serials without
+  // a collision, and a placement then costs one table entry instead of a
+  // hash lookup's chain of scattered nodes.
+  class TallyCache {
+   public:
+    // The tally of id, made by make(id) the first time.
+    template <class Make>
+    const SlotTally& find_or_make(std::uint32_t id, Make make);
+
+   private:
+    struct Recent {
+      std::uint32_t id = 0;
+      const SlotTally* tally = nullptr;
+    };
+    std::unordered_map<std::uint32_t, SlotTally> tallies_;  // elements never move
+    std::vector<Recent> recent_ = std::vector<Recent>(65536);
+  };
 
   std::uint32_t slot_of(std::uint32_t surface);
   void add(std::uint32_t slot, std::uint64_t refs);
@@ -115,12 +141,14 @@ class PolygonRefCounter {
   // slots are cleared for the next landblock.
   LandblockTally take();
   const SlotTally& gfx_slots(std::uint32_t id);
+  const SlotTally& setup_slots(std::uint32_t id);
 
   std::unique_ptr<PortalObjects> own_objects_;
   PortalObjects* objects_;
-  std::unordered_map<std::uint32_t, SlotTally> gfx_slots_;
-  std::unordered_map<std::uint32_t, const std::vector<std::uint32_t>*> setup_parts_;
+  TallyCache gfx_slots_;
+  TallyCache setup_slots_;
   std::unordered_map<std::uint32_t, std::uint32_t> slots_;  // surface id -> slot
+  std::vector<std::uint32_t> cell_surface_slots_;            // low half of 0x0800xxxx -> slot + 1, or 0
   std::vector<std::uint32_t> slot_surface_;                  // slot -> surface id
   std::vector<std::uint64_t> slot_refs_;                     // slot -> refs since the last take
   std::vector<std::uint32_t> touched_;                       // slots with refs since the last take

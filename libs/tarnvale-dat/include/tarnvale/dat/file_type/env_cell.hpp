@@ -51,4 +51,15 @@ struct EnvCell {
   static ReadResult<EnvCell> unpack(ByteCursor& cursor);
 };
 
+// What a count of surface references needs of an interior cell: its
+// surfaces (low 16 bits, as stored) and the identifiers of its static
+// objects. Everything else is stepped over with the reads EnvCell::unpack
+// makes, so this fails exactly when unpack fails, without building the rest.
+struct EnvCellUses {
+  std::vector<std::uint16_t> surfaces;
+  std::vector<std::uint32_t> static_object_ids;
+
+  static ReadResult<EnvCellUses> read(ByteCursor& cursor);
+};
+
 }  // namespace tarnvale

@@ -35,4 +35,17 @@ struct GfxObj {
   static ReadResult<GfxObj> unpack(ByteCursor& cursor);
 };
 
+// What a count of surface references needs of a graphics object: its
+// surface list and the sides of its drawing polygons (one per polygon id,
+// the one read last, as GfxObj keeps them). Read without building the
+// vertices, the physics polygons or either BSP tree: those are stepped over
+// with the same reads GfxObj::unpack makes and the trees' depth limit, so
+// this fails exactly when unpack fails, at a fraction of the cost.
+struct GfxObjDrawingSides {
+  std::vector<std::uint32_t> surfaces;
+  std::vector<PolygonSides> drawing_polygons;
+
+  static ReadResult<GfxObjDrawingSides> read(ByteCursor& cursor);
+};
+
 }  // namespace tarnvale

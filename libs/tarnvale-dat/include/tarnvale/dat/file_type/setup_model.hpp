@@ -86,4 +86,14 @@ struct SetupModel {
   static ReadResult<SetupModel> unpack(ByteCursor& cursor);
 };
 
+// What a count of surface references needs of a setup model: its parts.
+// Everything else is stepped over with the reads SetupModel::unpack makes
+// (hook types and the placement count checked alike), so this fails exactly
+// when unpack fails, without building the placements, shapes or lights.
+struct SetupModelParts {
+  std::vector<std::uint32_t> parts;
+
+  static ReadResult<SetupModelParts> read(ByteCursor& cursor);
+};
+
 }  // namespace tarnvale

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "run_error.hpp"
+
+namespace tarnvale::workbench {
+
+// The text given to --did as a Surface identifier: hexadecimal as
+// surface-dump reads it, with the top byte of a Surface (0x08). Text that
+// is not a number fails with the option, the text and the number reader's
+// reason; a number of another kind fails with the kind of record it names,
+// before any archive is opened.
+tools::RunResult<std::uint32_t> parse_surface_did(std::string_view text);
+
+}  // namespace tarnvale::workbench
