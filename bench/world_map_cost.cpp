@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tarnvale/dat/dat_database.hpp"
-#include "world_map.hpp"
-#include "world_uses.hpp"
+#include "world/world_map.hpp"
+#include "world/world_uses.hpp"
 
 int main(int argc, char** argv) {
   using namespace tarnvale::workbench;

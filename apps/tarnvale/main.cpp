@@ -8,13 +8,13 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include "interrupt.hpp"
-#include "ls_command.hpp"
-#include "overrides_command.hpp"
+#include "runtime/interrupt.hpp"
+#include "commands/ls_command.hpp"
+#include "commands/overrides_command.hpp"
 #include "run_error.hpp"
-#include "show_command.hpp"
-#include "survey_command.hpp"
-#include "uses_command.hpp"
+#include "commands/show_command.hpp"
+#include "commands/survey_command.hpp"
+#include "commands/uses_command.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@ import vm from 'node:vm';
 function loadScripts(...names) {
   const context = vm.createContext({});
   for (const name of names) {
-    const url = new URL(`../../apps/tarnvale/${name}`, import.meta.url);
+    const url = new URL(`../../apps/tarnvale/page/${name}`, import.meta.url);
     vm.runInContext(readFileSync(url, 'utf8'), context, { filename: url.pathname });
   }
   return context.contactSheet;

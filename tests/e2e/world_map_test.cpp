@@ -18,8 +18,8 @@
 #include "run_process.hpp"
 #include "tarnvale/dat/dat_database.hpp"
 #include "temp_dir.hpp"
-#include "viridis.hpp"
-#include "world_map.hpp"
+#include "world/viridis.hpp"
+#include "world/world_map.hpp"
 
 namespace tarnvale {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "rgba_image.hpp"
+#include "output/rgba_image.hpp"
 
 namespace tarnvale::testing {
 

@@ -2,8 +2,8 @@
 // names, and the text and JSON Lines layouts.
 #include <gtest/gtest.h>
 
-#include "archive_listing.hpp"
-#include "record_kind.hpp"
+#include "archive/archive_listing.hpp"
+#include "archive/record_kind.hpp"
 
 namespace tarnvale::workbench {
 namespace {

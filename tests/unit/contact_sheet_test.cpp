@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "contact_sheet.hpp"
+#include "page/contact_sheet.hpp"
 #include "sheet_data.hpp"
 
 namespace tarnvale::workbench {

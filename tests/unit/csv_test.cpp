@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "csv.hpp"
+#include "output/csv.hpp"
 #include "csv_reader.hpp"
 
 namespace tarnvale::workbench {

@@ -10,11 +10,11 @@
 #include <streambuf>
 #include <thread>
 
-#include "interrupt.hpp"
-#include "parallel_for.hpp"
+#include "runtime/interrupt.hpp"
+#include "runtime/parallel_for.hpp"
 #include "temp_dir.hpp"
 #include "use_world.hpp"
-#include "world_uses.hpp"
+#include "world/world_uses.hpp"
 
 namespace tarnvale::workbench {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "file_text.hpp"
-#include "interrupt.hpp"
-#include "output_file.hpp"
+#include "runtime/interrupt.hpp"
+#include "output/output_file.hpp"
 #include "temp_dir.hpp"
 
 namespace tarnvale::workbench {

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <thread>
 
-#include "parallel_for.hpp"
-#include "progress_line.hpp"
+#include "runtime/parallel_for.hpp"
+#include "runtime/progress_line.hpp"
 
 namespace tarnvale::workbench {
 namespace {

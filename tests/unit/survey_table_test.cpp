@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "survey_table.hpp"
+#include "survey/survey_table.hpp"
 
 namespace tarnvale::workbench {
 namespace {

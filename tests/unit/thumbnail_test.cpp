@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "thumbnail.hpp"
+#include "survey/thumbnail.hpp"
 
 namespace tarnvale::workbench {
 namespace {

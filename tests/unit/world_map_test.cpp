@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "viridis.hpp"
-#include "world_map.hpp"
+#include "world/viridis.hpp"
+#include "world/world_map.hpp"
 
 namespace tarnvale::workbench {
 namespace {

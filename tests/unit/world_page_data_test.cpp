@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "viridis.hpp"
-#include "world_map.hpp"
-#include "world_page_data.hpp"
+#include "world/viridis.hpp"
+#include "world/world_map.hpp"
+#include "page/world_page_data.hpp"
 
 namespace tarnvale::workbench {
 namespace {

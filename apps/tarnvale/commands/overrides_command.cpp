@@ -1,0 +1,50 @@
+#include "commands/overrides_command.hpp"
+
+#include <algorithm>
+#include <ostream>
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include "commands/archive_role.hpp"
+#include "overrides/override_findings.hpp"
+#include "commands/shared_options.hpp"
+#include "tarnvale/common/try.hpp"
+
+namespace tarnvale::workbench {
+
+namespace {
+
+std::string counted(std::size_t n, std::string_view noun) { return fmt::format("{} {}{}", n, noun, n == 1 ? "" : "s"); }
+
+}  // namespace
+
+CLI::App* add_overrides_command(CLI::App& app, OverridesCheckOptions& options) {
+  CLI::App* group = app.add_subcommand("overrides", "Work on a table of category overrides");
+  group->require_subcommand(1);
+  CLI::App* check = group->add_subcommand(
+      "check", "Check an override table against the portal archive: errors and warnings in the form compilers use");
+  check->add_option("FILE", options.table, "The override table (CSV: did,category[,note])")->type_name("FILE")->required();
+  add_portal_dat_option(*check, options.portal_dat);
+  add_jobs_option(*check, options.jobs, "Surfaces decoded at once");
+  return check;
+}
+
+tools::RunResult<bool> run_overrides_check(const OverridesCheckOptions& options, std::ostream& out, std::ostream& err) {
+  const OverrideTableReading reading = read_override_table_file(options.table);
+  const DatDatabase portal = TRY(load_portal_archive(options.portal_dat, err));
+  const std::vector<OverrideFinding> findings =
+      TRY(check_overrides(reading, portal, options.portal_dat.string(), options.jobs, err));
+
+  for (const OverrideFinding& finding : findings) {
+    out << diagnostic_line(options.table, finding.line, finding.severity, finding.message);
+  }
+  const auto errors = static_cast<std::size_t>(
+      std::ranges::count(findings, Severity::Error, &OverrideFinding::severity));
+  fmt::print(out, "Checked {} against {}: {}, {}\n", counted(reading.table.entries().size(), "override"),
+             options.portal_dat.string(), counted(errors, "error"), counted(findings.size() - errors, "warning"));
+  out.flush();
+  return errors == 0;
+}
+
+}  // namespace tarnvale::workbench

@@ -1,0 +1,121 @@
+#include "commands/survey_command.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include "overrides/apply_overrides.hpp"
+#include "commands/archive_role.hpp"
+#include "page/contact_sheet.hpp"
+#include "output/output_file.hpp"
+#include "overrides/overrides_draft.hpp"
+#include "overrides/overrides_option.hpp"
+#include "runtime/parallel_for.hpp"
+#include "commands/shared_options.hpp"
+#include "world/surface_totals.hpp"
+#include "survey/survey.hpp"
+#include "survey/survey_summary.hpp"
+#include "survey/survey_table.hpp"
+#include "tarnvale/common/try.hpp"
+#include "survey/thumbnail.hpp"
+#include "world/uses_summary.hpp"
+#include "page/world_page_data.hpp"
+#include "world/world_uses.hpp"
+
+namespace tarnvale::workbench {
+
+using tools::RunResult;
+
+CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options) {
+  CLI::App* command = app.add_subcommand(
+      "survey", "Decode, measure and classify every Surface of the portal archive; write a table, thumbnails and a "
+                "contact sheet");
+  add_portal_dat_option(*command, options.portal_dat);
+  command->add_option("--cell-dat", options.cell_dat,
+                      "Also count every surface's polygon references over all landblocks of this cell DAT: adds the "
+                      "refs and landblocks columns and orders the contact sheet by use")
+      ->type_name("CELL_DAT");
+  add_out_option(*command, options.out, "survey");
+  add_overrides_option(*command, options.overrides);
+  add_jobs_option(*command, options.jobs, "Surfaces decoded at once");
+  command->add_flag("--no-thumbnails", options.no_thumbnails, "Write only the table: no thumbnails, no contact sheet");
+  return command;
+}
+
+namespace {
+
+// Every row gets a use, 0 for a surface no landblock references. Rows are
+// in identifier order, so each total finds its row by binary search; a
+// total for a surface the portal archive does not hold has no row.
+void attach_uses(std::vector<SurveyRow>& rows, std::span<const SurfaceTotal> totals) {
+  for (SurveyRow& row : rows) row.use = SurfaceUse{};
+  for (const SurfaceTotal& total : totals) {
+    const auto row = std::ranges::lower_bound(rows, total.surface, {}, &SurveyRow::did);
+    if (row != rows.end() && row->did == total.surface) row->use = SurfaceUse{total.refs, total.landblocks};
+  }
+}
+
+}  // namespace
+
+RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std::ostream& err) {
+  const auto started = std::chrono::steady_clock::now();
+  std::optional<OverrideTable> table;
+  if (options.overrides) table = TRY(load_overrides(*options.overrides, err));
+  const Archives archives = TRY(load_archives(options.portal_dat, options.cell_dat, options.jobs, err));
+  const DatDatabase& portal = archives.portal;
+  const std::optional<DatDatabase>& cell = archives.cell;
+
+  const bool thumbnails = !options.no_thumbnails;
+  const std::filesystem::path thumbnail_dir = options.out / kThumbnailDirectory;
+  (void)TRY(create_directory_tree(thumbnails ? thumbnail_dir : options.out));
+
+  std::vector<SurveyRow> rows;
+  {
+    const std::vector<std::uint32_t> ids = surface_ids(portal);
+    ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "surfaces", ids.size());
+    rows = TRY(survey_surfaces(portal, ids, options.jobs, thumbnails ? std::optional(thumbnail_dir) : std::nullopt,
+                               progress));
+  }
+  std::optional<WorldUses> world;
+  std::vector<SurfaceTotal> totals;
+  if (cell) {
+    world = TRY(count_world_uses(portal, *cell, options.jobs, err));
+    totals = surface_totals(world->landblocks);
+    attach_uses(rows, totals);
+  }
+  std::optional<OverrideTally> tally;
+  if (table) tally = apply_overrides(rows, *table);
+  const SurveyColumns columns{.use = world.has_value(), .overrides = table.has_value()};
+
+  std::vector<std::filesystem::path> written;
+  auto write = [&](const std::filesystem::path& path, const std::string& text) -> RunResult<void> {
+    (void)TRY(write_file(path, text));
+    written.push_back(path);
+    return {};
+  };
+  (void)TRY(write(options.out / "surfaces.csv", survey_csv(rows, columns)));
+  (void)TRY(write(options.out / "surfaces.jsonl", survey_jsonl(rows, columns)));
+  (void)TRY(write(options.out / kOverridesDraftFile, overrides_draft(table ? *table : OverrideTable::empty(), rows)));
+  if (thumbnails) {
+    written.push_back(thumbnail_dir);
+    // The page's data before the page, which loads it.
+    if (world) (void)TRY(write(options.out / kWorldPageScript, world_page_script(held_landblocks(*cell), world->landblocks)));
+    const std::optional<GivenTable> given =
+        table ? std::optional<GivenTable>({*table, options.overrides->filename().string()}) : std::nullopt;
+    (void)TRY(write(options.out / "index.html",
+                    contact_sheet_html(rows, options.portal_dat.filename().string(), given ? &*given : nullptr)));
+  }
+
+  for (const auto& path : written) fmt::print(out, "{}\n", path.string());
+  out.flush();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  fmt::print(err, "{}", survey_summary(rows, seconds));
+  if (world) fmt::print(err, "{}{}", survey_use_line(*world, totals), version_mismatch_warning(*world));
+  if (tally) fmt::print(err, "{}", survey_override_line(*tally));
+  return {};
+}
+
+}  // namespace tarnvale::workbench

@@ -1,0 +1,197 @@
+#include "page/contact_sheet.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "page/contact_sheet_page.hpp"
+#include "output/hex_id.hpp"
+#include "output/json.hpp"
+#include "survey/survey_table.hpp"
+#include "survey/thumbnail.hpp"
+
+namespace tarnvale::workbench {
+
+namespace {
+
+// The categories the heuristic gives, in the order the summary and the
+// page's keys (1 to 9, then 0) use.
+constexpr std::array kHeuristicCategories = {
+    SurfaceCategory::Stone, SurfaceCategory::Wood,  SurfaceCategory::Metal, SurfaceCategory::Sand,
+    SurfaceCategory::Lava,  SurfaceCategory::Water, SurfaceCategory::Foliage, SurfaceCategory::Dirt,
+    SurfaceCategory::Snow,  SurfaceCategory::Generic,
+};
+
+std::string escape_html(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// JSON inside a <script> element: a "<" could close the element or open a
+// comment, so it is written as its escape (it only occurs inside strings).
+std::string script_safe(std::string json) {
+  std::string out;
+  out.reserve(json.size());
+  for (char c : json) {
+    if (c == '<') out += "\\u003c";
+    else out += c;
+  }
+  return out;
+}
+
+// Invalid UTF-8 (an error text naming a path, say) becomes U+FFFD rather
+// than an exception.
+std::string dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// FNV-1a: a stable fingerprint of the survey's data, the key of its edits.
+std::string fingerprint(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3;
+  return fmt::format("{:016x}", hash);
+}
+
+// Fills {{name}} markers of the page's template in one pass, so that
+// nothing inserted is read as a marker again.
+std::string fill_template(std::string_view page, const std::map<std::string_view, std::string>& values) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t open = page.find("{{", at);
+    const std::size_t close = open == std::string_view::npos ? open : page.find("}}", open);
+    if (close == std::string_view::npos) break;
+    const auto value = values.find(page.substr(open + 2, close - open - 2));
+    if (value == values.end()) {
+      out += page.substr(at, open + 2 - at);
+      at = open + 2;
+      continue;
+    }
+    out += page.substr(at, open - at);
+    out += value->second;
+    at = close + 2;
+  }
+  out += page.substr(at);
+  return out;
+}
+
+// Suggestions first, then the most used, then by identifier.
+bool card_order(const SurveyRow* a, const SurveyRow* b) {
+  const auto suggested = [](const SurveyRow* r) { return r->facts && r->facts->assessment.suggestion.category; };
+  if (suggested(a) != suggested(b)) return suggested(a);
+  const std::uint64_t ua = a->use ? a->use->refs : 0, ub = b->use ? b->use->refs : 0;
+  if (ua != ub) return ua > ub;
+  return a->did < b->did;
+}
+
+Json card_json(const SurveyRow& row) {
+  Json json = {{"did", hex_id(row.did)}};
+  if (row.override_category) json["override"] = *row.override_category;
+  if (row.facts) {
+    const SurfaceFacts& f = *row.facts;
+    json["category"] = category_name(f.assessment.category);
+    if (const auto named = f.assessment.suggestion.category) {
+      json["suggested"] = category_name(*named);
+      json["suggestion"] = f.assessment.suggestion.text;
+    }
+    json["format"] = f.format ? to_string(*f.format) : "solid";
+    json["width"] = f.width;
+    json["height"] = f.height;
+    if (f.has_image()) json["thumb"] = true;
+    json["stats"] = statistics(f.assessment.stats);
+  } else {
+    json["error"] = row.error;
+  }
+  if (row.use) {
+    json["refs"] = row.use->refs;
+    json["landblocks"] = row.use->landblocks;
+  }
+  return json;
+}
+
+// Sections by final category: the heuristic's ten in their order, then the
+// table's other classes by name, then the failed surfaces no override names.
+Json sections_json(std::span<const SurveyRow> rows) {
+  std::map<std::string, std::vector<const SurveyRow*>> by_final;
+  for (const SurveyRow& row : rows) by_final[final_category(row)].push_back(&row);
+  std::vector<std::string> order;
+  for (SurfaceCategory category : kHeuristicCategories) order.emplace_back(category_name(category));
+  for (const auto& [name, cards] : by_final) {
+    if (!name.empty() && std::ranges::find(order, name) == order.end()) order.push_back(name);
+  }
+  order.emplace_back();  // the failed surfaces
+  Json sections = Json::array();
+  for (const std::string& name : order) {
+    auto found = by_final.find(name);
+    if (found == by_final.end()) continue;
+    std::ranges::sort(found->second, card_order);
+    Json cards = Json::array();
+    for (const SurveyRow* row : found->second) cards.push_back(card_json(*row));
+    sections.push_back({{"name", name.empty() ? "Failed" : name}, {"failed", name.empty()}, {"cards", std::move(cards)}});
+  }
+  return sections;
+}
+
+// The table as the page rebuilds it: its column order, its line ending and
+// every line with its own, the overrides with their fields. Without a given
+// table, a new one: the header did,category,note.
+Json table_json(const GivenTable* given) {
+  const OverrideTable empty = OverrideTable::empty();
+  const OverrideTable& table = given ? given->table : empty;
+  Json columns = Json::array();
+  for (OverrideColumn column : table.columns()) columns.push_back(column_name(column));
+  Json lines = Json::array();
+  for (const OverrideTableLine& line : table.lines()) {
+    Json json = {{"text", line.text}, {"ending", line.ending}};
+    if (line.entry) {
+      const CategoryOverride& entry = table.entries()[*line.entry];
+      json["did"] = hex_id(entry.did);
+      json["category"] = entry.category;
+      json["note"] = entry.note;
+    }
+    lines.push_back(std::move(json));
+  }
+  return {{"name", given ? given->file_name : "overrides.csv"},
+          {"given", given != nullptr},
+          {"columns", std::move(columns)},
+          {"ending", table.line_ending()},
+          {"lines", std::move(lines)}};
+}
+
+}  // namespace
+
+std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::string& archive_name, const GivenTable* given) {
+  Json categories = Json::array();
+  for (SurfaceCategory category : kHeuristicCategories) categories.push_back(category_name(category));
+  // Every name the library prints, for the letter-case check of a typed name.
+  Json names = Json::array();
+  for (int c = 0; c <= static_cast<int>(SurfaceCategory::Generic); ++c) {
+    names.push_back(category_name(static_cast<SurfaceCategory>(c)));
+  }
+  Json data = {{"archive", archive_name},
+               {"thumbs", kThumbnailDirectory},
+               {"categories", std::move(categories)},
+               {"names", std::move(names)},
+               {"statistics", statistic_columns()},
+               {"table", table_json(given)},
+               {"sections", sections_json(rows)}};
+  data["key"] = fingerprint(dump(data));
+  return fill_template(kContactSheetTemplate, {{"title", fmt::format("Surfaces of {}", escape_html(archive_name))},
+                                               {"style", std::string(kContactSheetStyle)},
+                                               {"data", script_safe(dump(data))},
+                                               {"script", std::string(kContactSheetScript)}});
+}
+
+}  // namespace tarnvale::workbench

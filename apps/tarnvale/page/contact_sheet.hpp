@@ -1,0 +1,33 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "survey/survey_row.hpp"
+#include "tarnvale/dat/override_table.hpp"
+
+namespace tarnvale::workbench {
+
+// The override table a survey was given, as the contact sheet needs it to
+// write the merged table back.
+struct GivenTable {
+  const OverrideTable& table;
+  std::string file_name;  // offered as the download's name
+};
+
+// index.html of a survey: a review tool that works opened straight from disk
+// (no server, no network). The page is one file: style, script and the
+// survey's data inline, thumbnails by relative path. The script draws one
+// section per final category (the override when the table has one, else the
+// heuristic's); within a section the surfaces with a suggestion come first,
+// then the most used ones when use counts are known, then by identifier.
+// Failed surfaces without an override have a section of their own.
+//
+// Review edits live in the browser's storage under a key drawn from the
+// survey's data, so that two surveys keep apart and a survey written again
+// with the same data finds its edits; the page merges them into the given
+// table (or a new one) as a download.
+std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::string& archive_name,
+                               const GivenTable* given = nullptr);
+
+}  // namespace tarnvale::workbench
