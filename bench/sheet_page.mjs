@@ -15,6 +15,7 @@
 // usage: node bench/sheet_page.mjs SHEET.html FLOOR.html [runs]   (bench/sheet runs it)
 import { pathToFileURL } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium.mjs';
+import { median, printTable, ratio } from './page_figures.mjs';
 
 const [sheetPath, floorPath, runsText = '5'] = process.argv.slice(2);
 if (!sheetPath || !floorPath) {
@@ -81,14 +82,7 @@ async function measurePage(browser, path) {
   return { ...opened, latencies, states };
 }
 
-const median = values => {
-  const sorted = values.filter(v => v !== null).sort((a, b) => a - b);
-  if (sorted.length === 0) return null;
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 const ms = value => (value === null ? '-' : value <= kReportedFrom ? `<=${kReportedFrom} ms` : `${value.toFixed(0)} ms`);
-const ratio = (a, b) => (a === null || b === null || b === 0 ? '-' : `${(a / b).toFixed(2)}x`);
 
 const browser = await launchChromium();
 const sheet = [];
@@ -118,9 +112,6 @@ for (const kind of ['filter', 'state menu', 'review key']) {
     return times.length > 0 ? [Math.max(...times)] : [];
   });
 }
-const widths = [0, 1, 2, 3].map(c => Math.max(...[['', 'sheet', 'floor', 'ratio'], ...rows].map(r => r[c].length)));
-const line = r => r.map((cell, c) => (c === 0 ? cell.padEnd(widths[c]) : cell.padStart(widths[c]))).join('   ');
 console.log(`medians of ${runs} runs (slowest: the median over runs of each run's slowest event)`);
-console.log(line(['', 'sheet', 'floor', 'ratio']));
-for (const row of rows) console.log(line(row));
+printTable(['', 'sheet', 'floor', 'ratio'], rows);
 console.log(`thumbnails loaded in the first 2 s: ${median(sheet.map(r => r.loaded))} of ${sheet[0].thumbnails}`);

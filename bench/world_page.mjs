@@ -16,6 +16,7 @@
 // usage: node bench/world_page.mjs SURVEY/index.html [runs]
 import { pathToFileURL } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium.mjs';
+import { median, percentile, printTable, ratio } from './page_figures.mjs';
 
 const [sheetPath, runsText = '5'] = process.argv.slice(2);
 if (!sheetPath) {
@@ -100,18 +101,7 @@ async function measurePage(browser, plotsOpen) {
   return { ...opened, latencies };
 }
 
-const median = values => {
-  const sorted = values.filter(v => v !== null && v !== undefined).sort((a, b) => a - b);
-  if (sorted.length === 0) return null;
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
-const percentile = (values, p) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] : null;
-};
 const ms = value => (value === null ? '-' : `${value.toFixed(1)} ms`);
-const ratio = (a, b) => (a === null || b === null || b === 0 ? '-' : `${(a / b).toFixed(2)}x`);
 
 const browser = await launchChromium();
 const open = [];
@@ -139,8 +129,5 @@ add('filter key: median', median(kinds(open, 'filter key')), median(kinds(closed
 add('filter key: 90th pct', percentile(kinds(open, 'filter key'), 0.9), percentile(kinds(closed, 'filter key'), 0.9));
 add('filter key to plots drawn: median', median(kinds(open, 'filter key to plots')), null);
 add('filter key to plots drawn: 90th pct', percentile(kinds(open, 'filter key to plots'), 0.9), null);
-const widths = [0, 1, 2, 3].map(c => Math.max(...[['', 'plots open', 'plots closed', 'ratio'], ...rows].map(r => r[c].length)));
-const line = r => r.map((cell, c) => (c === 0 ? cell.padEnd(widths[c]) : cell.padStart(widths[c]))).join('   ');
 console.log(`medians over ${runs} runs of each page (${kCards} clicks, ${kMoves + 1} pointer moves, 9 filter keys a run)`);
-console.log(line(['', 'plots open', 'plots closed', 'ratio']));
-for (const row of rows) console.log(line(row));
+printTable(['', 'plots open', 'plots closed', 'ratio'], rows);
