@@ -57,9 +57,10 @@ void add_into(const LandblockTally& tally, PolygonRefCounts& counts) {
 }  // namespace
 
 template <class Value, class Decode>
-const Value* PortalObjects::find_or_decode(Decoded<Value>& decoded, std::uint32_t id, Decode decode) {
+const Value* PortalObjects::find_or_decode(std::mutex& mutex, Decoded<Value>& decoded, std::uint32_t id,
+                                           Decode decode) {
   {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(mutex);
     if (auto known = decoded.find(id); known != decoded.end()) return known->second ? &*known->second : nullptr;
   }
   // Decoded without the lock, so that workers never wait on each other's
@@ -68,13 +69,14 @@ const Value* PortalObjects::find_or_decode(Decoded<Value>& decoded, std::uint32_
   // (Elements of an unordered_map stay where they are when it grows, so the
   // pointer outlives the lock.)
   std::optional<Value> value = decode(id);
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(mutex);
   const auto& kept = decoded.try_emplace(id, std::move(value)).first->second;
   return kept ? &*kept : nullptr;
 }
 
 const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id) {
-  return find_or_decode(gfx_, id, [this](std::uint32_t gfx_id) -> std::optional<GfxTally> {
+  Shard& shard = shard_of(id);
+  return find_or_decode(shard.mutex, shard.gfx, id, [this](std::uint32_t gfx_id) -> std::optional<GfxTally> {
     // Only what counting needs is read, not the whole object.
     auto gfx = fetch<GfxObjDrawingSides>(portal_, gfx_id);
     if (!gfx) return std::nullopt;
@@ -100,7 +102,8 @@ const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id) {
 }
 
 const std::vector<std::uint32_t>* PortalObjects::setup_parts(std::uint32_t id) {
-  return find_or_decode(setups_, id, [this](std::uint32_t setup_id) -> std::optional<std::vector<std::uint32_t>> {
+  Shard& shard = shard_of(id);
+  return find_or_decode(shard.mutex, shard.setups, id, [this](std::uint32_t setup_id) -> std::optional<std::vector<std::uint32_t>> {
     auto setup = fetch<SetupModelParts>(portal_, setup_id);
     if (!setup) return std::nullopt;
     return std::move(setup->parts);
@@ -108,20 +111,26 @@ const std::vector<std::uint32_t>* PortalObjects::setup_parts(std::uint32_t id) {
 }
 
 std::set<std::uint32_t> PortalObjects::missing() const {
-  const std::lock_guard lock(mutex_);
   std::set<std::uint32_t> ids;
-  for (const auto& [id, gfx] : gfx_) {
-    if (!gfx) ids.insert(id);
-  }
-  for (const auto& [id, parts] : setups_) {
-    if (!parts) ids.insert(id);
+  for (const Shard& shard : shards_) {
+    const std::lock_guard lock(shard.mutex);
+    for (const auto& [id, gfx] : shard.gfx) {
+      if (!gfx) ids.insert(id);
+    }
+    for (const auto& [id, parts] : shard.setups) {
+      if (!parts) ids.insert(id);
+    }
   }
   return ids;
 }
 
 std::size_t PortalObjects::size() const {
-  const std::lock_guard lock(mutex_);
-  return gfx_.size() + setups_.size();
+  std::size_t objects = 0;
+  for (const Shard& shard : shards_) {
+    const std::lock_guard lock(shard.mutex);
+    objects += shard.gfx.size() + shard.setups.size();
+  }
+  return objects;
 }
 
 PolygonRefCounter::PolygonRefCounter(const DatDatabase& portal)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -60,13 +61,21 @@ class PortalObjects {
   // An object decoded, or nullopt when it could not be.
   template <class Value>
   using Decoded = std::unordered_map<std::uint32_t, std::optional<Value>>;
+  // The objects are kept in shards by identifier, each with a lock of its
+  // own: every worker looks up every object it meets, and with one lock
+  // for all the workers would mostly wait on each other's lookups.
+  struct Shard {
+    mutable std::mutex mutex;  // guards both maps
+    Decoded<GfxTally> gfx;
+    Decoded<std::vector<std::uint32_t>> setups;
+  };
+  static constexpr std::size_t kShards = 64;
+  Shard& shard_of(std::uint32_t id) { return shards_[id % kShards]; }
   template <class Value, class Decode>
-  const Value* find_or_decode(Decoded<Value>& decoded, std::uint32_t id, Decode decode);
+  const Value* find_or_decode(std::mutex& mutex, Decoded<Value>& decoded, std::uint32_t id, Decode decode);
 
   const DatDatabase& portal_;
-  mutable std::mutex mutex_;  // guards both maps
-  Decoded<GfxTally> gfx_;
-  Decoded<std::vector<std::uint32_t>> setups_;
+  std::array<Shard, kShards> shards_;
 };
 
 // One landblock's references: (surface, refs) ascending by surface, refs
