@@ -1,5 +1,20 @@
-// What the page benchmarks share: the statistics of their timings and the
-// table they print, one row per figure beside its baseline and their ratio.
+// What the page benchmarks share: how they take turns between a page and its
+// baseline, the statistics of their timings and the table they print, one
+// row per figure beside its baseline and their ratio.
+
+// One warm-up of each, then the two in turn so that drift hits both: the
+// results of `runs` measurements of each, in order.
+export async function measureInTurn(runs, measureA, measureB) {
+  await measureA();
+  await measureB();
+  const a = [];
+  const b = [];
+  for (let i = 0; i < runs; ++i) {
+    a.push(await measureA());
+    b.push(await measureB());
+  }
+  return [a, b];
+}
 
 // The median of the values that were measured (null and undefined are not).
 export const median = values => {

@@ -15,7 +15,7 @@
 // usage: node bench/sheet_page.mjs SHEET.html FLOOR.html [runs]   (bench/sheet runs it)
 import { pathToFileURL } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium.mjs';
-import { median, printTable, ratio } from './page_figures.mjs';
+import { measureInTurn, median, printTable, ratio } from './page_figures.mjs';
 
 const [sheetPath, floorPath, runsText = '5'] = process.argv.slice(2);
 if (!sheetPath || !floorPath) {
@@ -85,15 +85,7 @@ async function measurePage(browser, path) {
 const ms = value => (value === null ? '-' : value <= kReportedFrom ? `<=${kReportedFrom} ms` : `${value.toFixed(0)} ms`);
 
 const browser = await launchChromium();
-const sheet = [];
-const floor = [];
-// One warm-up of each, then the two pages in turn so that drift hits both.
-await measurePage(browser, sheetPath);
-await measurePage(browser, floorPath);
-for (let i = 0; i < runs; ++i) {
-  sheet.push(await measurePage(browser, sheetPath));
-  floor.push(await measurePage(browser, floorPath));
-}
+const [sheet, floor] = await measureInTurn(runs, () => measurePage(browser, sheetPath), () => measurePage(browser, floorPath));
 await browser.close();
 
 const rows = [];

@@ -16,7 +16,7 @@
 // usage: node bench/world_page.mjs SURVEY/index.html [runs]
 import { pathToFileURL } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium.mjs';
-import { median, percentile, printTable, ratio } from './page_figures.mjs';
+import { measureInTurn, median, percentile, printTable, ratio } from './page_figures.mjs';
 
 const [sheetPath, runsText = '5'] = process.argv.slice(2);
 if (!sheetPath) {
@@ -104,15 +104,7 @@ async function measurePage(browser, plotsOpen) {
 const ms = value => (value === null ? '-' : `${value.toFixed(1)} ms`);
 
 const browser = await launchChromium();
-const open = [];
-const closed = [];
-// One warm-up of each, then the two in turn so that drift hits both.
-await measurePage(browser, true);
-await measurePage(browser, false);
-for (let i = 0; i < runs; ++i) {
-  open.push(await measurePage(browser, true));
-  closed.push(await measurePage(browser, false));
-}
+const [open, closed] = await measureInTurn(runs, () => measurePage(browser, true), () => measurePage(browser, false));
 await browser.close();
 
 const kinds = (results, kind) => results.flatMap(r => r.latencies.filter(l => l.kind === kind).map(l => l.ms));
