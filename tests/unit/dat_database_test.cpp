@@ -45,6 +45,14 @@ Bytes bare_image(std::uint32_t block_size, std::size_t size = 400) {
   return image;
 }
 
+// A file read through a buffer that earlier reads have used: the bytes, or
+// the failure's message.
+std::expected<Bytes, std::string> via_buffer(const DatDatabase& db, std::uint32_t id, DatDatabase::FileBuffer& buffer) {
+  auto bytes = db.get_file(id, buffer);
+  if (!bytes) return std::unexpected(bytes.error().message());
+  return Bytes(bytes->begin(), bytes->end());
+}
+
 struct Shape {
   std::size_t entries;
   std::uint32_t block_size;
@@ -69,11 +77,15 @@ TEST(DatDatabase, OpensAndFetchesEveryEntryAcrossShapes) {
     ASSERT_TRUE(db) << db.error().message();
     EXPECT_EQ(db->entries().size(), s.entries);
     EXPECT_EQ(db->header().block_size, s.block_size);
+    // One buffer for every file, so that a file smaller than the one before
+    // shows any byte left over from it.
+    DatDatabase::FileBuffer buffer;
     for (std::uint32_t i = 0; i < s.entries; ++i) {
       const std::uint32_t id = 0x06000000u + i * 7;
       auto data = db->get_file(id);
       ASSERT_TRUE(data) << data.error().message();
       ASSERT_EQ(*data, content_for(id, (i * 37) % 700)) << "entries " << s.entries << " id " << id;
+      ASSERT_EQ(via_buffer(*db, id, buffer), *data) << "entries " << s.entries << " id " << id;
     }
   }
 }
@@ -154,6 +166,10 @@ TEST(DatDatabase, LongChainsReadTheSameWhetherLaidOutInOrderOrScattered) {
     EXPECT_EQ(*db->get_file(0x06000001), big) << scatter;
     EXPECT_EQ(*db->get_file(0x06000002), small) << scatter;
     EXPECT_EQ(*db->get_file(0x06000003), big) << scatter;
+    DatDatabase::FileBuffer buffer;
+    for (std::uint32_t id : {0x06000001u, 0x06000002u, 0x06000003u, 0x06000002u}) {
+      EXPECT_EQ(via_buffer(*db, id, buffer), *db->get_file(id)) << scatter << " " << id;
+    }
   }
 }
 
@@ -320,6 +336,8 @@ TEST(DatDatabase, GetFileDecompressesOnlyFlaggedEntries) {
   EXPECT_EQ(*db->get_file(1), plain);
   EXPECT_EQ(*db->get_file(2), looks_packed);
   EXPECT_EQ(db->get_file(3)->size(), 0u);
+  DatDatabase::FileBuffer buffer;
+  for (std::uint32_t id : {1u, 2u, 3u, 1u}) EXPECT_EQ(via_buffer(*db, id, buffer), *db->get_file(id)) << id;
 }
 
 TEST(DatDatabase, EmptyEntryNeedsNoDiskAccessAndHugeEntryDoesNotAllocate) {
@@ -334,6 +352,12 @@ TEST(DatDatabase, EmptyEntryNeedsNoDiskAccessAndHugeEntryDoesNotAllocate) {
   ASSERT_TRUE(db);
   EXPECT_EQ(db->get_file(1)->size(), 0u);
   EXPECT_EQ(db->get_file(2).error().message(), "IO error: failed to fill whole buffer");
+  // Through a buffer: the same failures, and nothing of a file read before.
+  DatDatabase::FileBuffer buffer;
+  buffer.bytes = {7, 7, 7};
+  EXPECT_EQ(via_buffer(*db, 1, buffer), Bytes{});
+  EXPECT_EQ(via_buffer(*db, 2, buffer), std::unexpected("IO error: failed to fill whole buffer"));
+  EXPECT_EQ(via_buffer(*db, 3, buffer), std::unexpected("File ID 00000003 not found in provider"));
 }
 
 }  // namespace

@@ -32,7 +32,13 @@ TEST(DecompressLrs, TokenStreams) {
       {"nine tokens need a second flag byte", {9, 0, 0, 0, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 9},
        {1, 2, 3, 4, 5, 6, 7, 8, 9}},
   };
-  for (const auto& c : cases) EXPECT_EQ(decompress_lrs(c.input), c.output) << c.name;
+  // Also into one reused output, which holds the case before's bytes.
+  Bytes reused{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+  for (const auto& c : cases) {
+    EXPECT_EQ(decompress_lrs(c.input), c.output) << c.name;
+    decompress_lrs(c.input, reused);
+    EXPECT_EQ(reused, c.output) << c.name << " (reused output)";
+  }
 }
 
 TEST(DecompressLrs, RoundTripsTheTestCompressor) {

@@ -43,11 +43,22 @@ std::expected<DatHeader, DatError> DatDatabase::read_header(ArchiveFile& file) {
 
 std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::read_file_data(std::uint32_t offset,
                                                                                std::uint32_t len) const {
-  if (len == 0) return std::vector<std::uint8_t>{};
-  // No chain can hold more bytes than the file: refuse before allocating.
-  if (len > file_.size()) return std::unexpected(IoError::unexpected_eof());
+  std::vector<std::uint8_t> out;
+  TRY(read_file_data(offset, len, out));
+  return out;
+}
 
-  std::vector<std::uint8_t> out(len);
+std::expected<void, DatError> DatDatabase::read_file_data(std::uint32_t offset, std::uint32_t len,
+                                                          std::vector<std::uint8_t>& out) const {
+  // No chain can hold more bytes than the file: refuse before allocating.
+  if (len > file_.size()) {
+    out.clear();
+    return std::unexpected(IoError::unexpected_eof());
+  }
+  // Every byte is overwritten below, so only storage beyond what out held
+  // is cleared.
+  out.resize(len);
+  if (len == 0) return {};
   const std::uint32_t capacity = header_.block_size - 4;  // wraps for block_size < 4, as stored
   // A chain without loops visits each block once; more steps than the file
   // has blocks means it loops without consuming data (block_size 4) or is
@@ -58,7 +69,13 @@ std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::read_file_data(s
   // payload; that halves the system calls of the plain two-read walk. (The
   // payload address wraps at 4 GiB only for a block in the last four bytes
   // below 4 GiB, which no archive addressed by 32-bit offsets can hold.)
-  std::vector<std::uint8_t> scratch(4 + std::min<std::uint64_t>(capacity, len));
+  // Blocks of common sizes fit the buffer on the stack.
+  std::array<std::uint8_t, 4096> stack_scratch;
+  std::vector<std::uint8_t> heap_scratch;
+  const std::size_t scratch_size = 4 + std::min<std::uint64_t>(capacity, len);
+  if (scratch_size > stack_scratch.size()) heap_scratch.resize(scratch_size);
+  const std::span<std::uint8_t> scratch =
+      heap_scratch.empty() ? std::span(stack_scratch).first(scratch_size) : std::span(heap_scratch);
   std::uint32_t pos = 0;
   std::uint32_t block = offset;
   for (std::uint64_t step = 0;; ++step) {
@@ -81,7 +98,7 @@ std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::read_file_data(s
     if (pos == len) break;
     block = next;
   }
-  return out;
+  return {};
 }
 
 std::expected<void, DatError> DatDatabase::read_directory() {
@@ -131,6 +148,19 @@ std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::get_file(std::ui
   std::vector<std::uint8_t> stored = TRY(read_file_data(entry->offset, entry->size));
   if (entry->compressed()) return decompress_lrs(stored);
   return stored;
+}
+
+std::expected<std::span<const std::uint8_t>, DatError> DatDatabase::get_file(std::uint32_t id,
+                                                                           FileBuffer& buffer) const {
+  const DatFileEntry* entry = entries_.find(id);
+  if (entry == nullptr) return std::unexpected(DatError::NotFound{id});
+  if (!entry->compressed()) {
+    TRY(read_file_data(entry->offset, entry->size, buffer.bytes));
+  } else {
+    TRY(read_file_data(entry->offset, entry->size, buffer.stored));
+    decompress_lrs(buffer.stored, buffer.bytes);
+  }
+  return std::span<const std::uint8_t>(buffer.bytes);
 }
 
 }  // namespace tarnvale

@@ -6,7 +6,17 @@
 namespace tarnvale {
 
 std::vector<std::uint8_t> decompress_lrs(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 4) return {bytes.begin(), bytes.end()};
+  std::vector<std::uint8_t> out;
+  decompress_lrs(bytes, out);
+  return out;
+}
+
+void decompress_lrs(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
+  out.clear();
+  if (bytes.size() < 4) {
+    out.assign(bytes.begin(), bytes.end());
+    return;
+  }
   std::uint32_t declared;
   std::memcpy(&declared, bytes.data(), 4);
   const std::span<const std::uint8_t> stream = bytes.subspan(4);
@@ -14,7 +24,6 @@ std::vector<std::uint8_t> decompress_lrs(std::span<const std::uint8_t> bytes) {
   // A back-reference yields at most 17 bytes from 2 stream bytes, so the
   // stream cannot produce more than 9 bytes per byte: a damaged size prefix
   // must not reserve gigabytes.
-  std::vector<std::uint8_t> out;
   out.reserve(std::min<std::uint64_t>(declared, std::uint64_t{stream.size()} * 9));
 
   std::size_t i = 0;
@@ -44,7 +53,6 @@ std::vector<std::uint8_t> decompress_lrs(std::span<const std::uint8_t> bytes) {
     }
     mask = static_cast<std::uint8_t>(mask >> 1);
   }
-  return out;
 }
 
 }  // namespace tarnvale

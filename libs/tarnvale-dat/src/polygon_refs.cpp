@@ -18,8 +18,8 @@ constexpr std::uint32_t kSetupModelType = 0x02;
 // What counting reads of a record (Record::read), or nullopt when the file
 // cannot be fetched or read.
 template <class Record>
-std::optional<Record> fetch(const DatDatabase& archive, std::uint32_t id) {
-  auto bytes = archive.get_file(id);
+std::optional<Record> fetch(const DatDatabase& archive, std::uint32_t id, DatDatabase::FileBuffer& buffer) {
+  auto bytes = archive.get_file(id, buffer);
   if (!bytes) return std::nullopt;
   ByteCursor cursor(*bytes);
   auto record = Record::read(cursor);
@@ -42,8 +42,9 @@ void sum_by_key(std::vector<std::pair<std::uint32_t, Count>>& pairs) {
   pairs.resize(kept);
 }
 
-std::optional<LandblockInfo> fetch_landblock_info(const DatDatabase& cell, std::uint32_t id) {
-  auto bytes = cell.get_file(id);
+std::optional<LandblockInfo> fetch_landblock_info(const DatDatabase& cell, std::uint32_t id,
+                                                  DatDatabase::FileBuffer& buffer) {
+  auto bytes = cell.get_file(id, buffer);
   if (!bytes) return std::nullopt;
   auto info = LandblockInfo::unpack(*bytes);
   if (!info) return std::nullopt;
@@ -57,10 +58,10 @@ void add_into(const LandblockTally& tally, PolygonRefCounts& counts) {
 }  // namespace
 
 template <class Value, class Decode>
-const Value* PortalObjects::find_or_decode(std::mutex& mutex, Decoded<Value>& decoded, std::uint32_t id,
+const Value* PortalObjects::find_or_decode(Shard& shard, Decoded<Value>& decoded, std::uint32_t id,
                                            Decode decode) {
   {
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(shard.mutex);
     if (auto known = decoded.find(id); known != decoded.end()) return known->second ? &*known->second : nullptr;
   }
   // Decoded without the lock, so that workers never wait on each other's
@@ -69,16 +70,17 @@ const Value* PortalObjects::find_or_decode(std::mutex& mutex, Decoded<Value>& de
   // (Elements of an unordered_map stay where they are when it grows, so the
   // pointer outlives the lock.)
   std::optional<Value> value = decode(id);
-  const std::lock_guard lock(mutex);
-  const auto& kept = decoded.try_emplace(id, std::move(value)).first->second;
-  return kept ? &*kept : nullptr;
+  const std::lock_guard lock(shard.mutex);
+  const auto [kept, fresh] = decoded.try_emplace(id, std::move(value));
+  if (fresh && !kept->second) shard.missing.push_back(id);
+  return kept->second ? &*kept->second : nullptr;
 }
 
-const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id) {
+const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id, DatDatabase::FileBuffer& buffer) {
   Shard& shard = shard_of(id);
-  return find_or_decode(shard.mutex, shard.gfx, id, [this](std::uint32_t gfx_id) -> std::optional<GfxTally> {
+  return find_or_decode(shard, shard.gfx, id, [this, &buffer](std::uint32_t gfx_id) -> std::optional<GfxTally> {
     // Only what counting needs is read, not the whole object.
-    auto gfx = fetch<GfxObjDrawingSides>(portal_, gfx_id);
+    auto gfx = fetch<GfxObjDrawingSides>(portal_, gfx_id, buffer);
     if (!gfx) return std::nullopt;
     // Both sides of every drawing polygon, counted by surface index first;
     // an index outside the surface list (negative included) or a surface
@@ -101,10 +103,10 @@ const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id) {
   });
 }
 
-const std::vector<std::uint32_t>* PortalObjects::setup_parts(std::uint32_t id) {
+const std::vector<std::uint32_t>* PortalObjects::setup_parts(std::uint32_t id, DatDatabase::FileBuffer& buffer) {
   Shard& shard = shard_of(id);
-  return find_or_decode(shard.mutex, shard.setups, id, [this](std::uint32_t setup_id) -> std::optional<std::vector<std::uint32_t>> {
-    auto setup = fetch<SetupModelParts>(portal_, setup_id);
+  return find_or_decode(shard, shard.setups, id, [this, &buffer](std::uint32_t setup_id) -> std::optional<std::vector<std::uint32_t>> {
+    auto setup = fetch<SetupModelParts>(portal_, setup_id, buffer);
     if (!setup) return std::nullopt;
     return std::move(setup->parts);
   });
@@ -114,12 +116,7 @@ std::set<std::uint32_t> PortalObjects::missing() const {
   std::set<std::uint32_t> ids;
   for (const Shard& shard : shards_) {
     const std::lock_guard lock(shard.mutex);
-    for (const auto& [id, gfx] : shard.gfx) {
-      if (!gfx) ids.insert(id);
-    }
-    for (const auto& [id, parts] : shard.setups) {
-      if (!parts) ids.insert(id);
-    }
+    ids.insert(shard.missing.begin(), shard.missing.end());
   }
   return ids;
 }
@@ -168,7 +165,7 @@ void PolygonRefCounter::add_landblock(const DatDatabase& cell, std::uint16_t lan
   // listed but does not read is damage.
   const std::uint32_t info_id = base | kLandblockInfoLow;
   if (cell.entries().find(info_id) != nullptr) {
-    if (auto info = fetch_landblock_info(cell, info_id)) {
+    if (auto info = fetch_landblock_info(cell, info_id, buffer_)) {
       for (const auto& object : info->objects) add_setup_or_gfx(object.id);
       for (const auto& building : info->buildings) add_setup_or_gfx(building.model_id);
     } else {
@@ -177,7 +174,7 @@ void PolygonRefCounter::add_landblock(const DatDatabase& cell, std::uint16_t lan
   }
 
   for (std::uint32_t id : interior_cell_ids(cell, landblock)) {
-    auto env_cell = fetch<EnvCellUses>(cell, id);
+    auto env_cell = fetch<EnvCellUses>(cell, id, buffer_);
     if (!env_cell) {
       skipped_cells_.insert(id);
       continue;
@@ -217,7 +214,7 @@ const PolygonRefCounter::SlotTally& PolygonRefCounter::TallyCache::find_or_make(
 const PolygonRefCounter::SlotTally& PolygonRefCounter::setup_slots(std::uint32_t id) {
   return setup_slots_.find_or_make(id, [this](std::uint32_t setup_id) {
     SlotTally summed;
-    const std::vector<std::uint32_t>* parts = objects_->setup_parts(setup_id);
+    const std::vector<std::uint32_t>* parts = objects_->setup_parts(setup_id, buffer_);
     if (parts == nullptr) return summed;
     // Parts are not classified: each is read as a graphics object.
     for (std::uint32_t part : *parts) {
@@ -232,7 +229,7 @@ const PolygonRefCounter::SlotTally& PolygonRefCounter::setup_slots(std::uint32_t
 const PolygonRefCounter::SlotTally& PolygonRefCounter::gfx_slots(std::uint32_t id) {
   return gfx_slots_.find_or_make(id, [this](std::uint32_t gfx_id) {
     SlotTally slots;
-    if (const PortalObjects::GfxTally* tally = objects_->gfx(gfx_id)) {
+    if (const PortalObjects::GfxTally* tally = objects_->gfx(gfx_id, buffer_)) {
       for (const auto& [surface, sides] : *tally) slots.emplace_back(slot_of(surface), sides);
     }
     return slots;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -36,9 +37,24 @@ class DatDatabase {
   // Reads len bytes of the block chain that starts at offset.
   std::expected<std::vector<std::uint8_t>, DatError> read_file_data(std::uint32_t offset,
                                                                     std::uint32_t len) const;
+  // The same into out, whose storage is reused. On failure out holds no
+  // meaningful bytes.
+  std::expected<void, DatError> read_file_data(std::uint32_t offset, std::uint32_t len,
+                                               std::vector<std::uint8_t>& out) const;
 
   // A file's bytes by identifier, decompressed when its entry is flagged.
   std::expected<std::vector<std::uint8_t>, DatError> get_file(std::uint32_t id) const;
+
+  // Storage that a caller reading many files in a row passes to get_file,
+  // so that each file costs no allocation of its own: once the buffer has
+  // grown to the largest file met, reading is the reads alone.
+  struct FileBuffer {
+    std::vector<std::uint8_t> bytes;   // the file, after get_file
+    std::vector<std::uint8_t> stored;  // a compressed file as stored
+  };
+  // The same bytes and failures as get_file(id), held in buffer.bytes; the
+  // span is valid until the buffer is used again.
+  std::expected<std::span<const std::uint8_t>, DatError> get_file(std::uint32_t id, FileBuffer& buffer) const;
 
  private:
   DatDatabase(DatHeader header, ArchiveFile file) : header_(std::move(header)), file_(std::move(file)) {}

@@ -48,9 +48,10 @@ class PortalObjects {
   PortalObjects& operator=(const PortalObjects&) = delete;
 
   // Null when the record could not be fetched or unpacked. What the
-  // pointers point to lives as long as this object.
-  const GfxTally* gfx(std::uint32_t id);
-  const std::vector<std::uint32_t>* setup_parts(std::uint32_t id);
+  // pointers point to lives as long as this object. A record read for the
+  // first time is read into the caller's buffer.
+  const GfxTally* gfx(std::uint32_t id, DatDatabase::FileBuffer& buffer);
+  const std::vector<std::uint32_t>* setup_parts(std::uint32_t id, DatDatabase::FileBuffer& buffer);
 
   // The identifiers that could not be fetched or unpacked, ascending.
   std::set<std::uint32_t> missing() const;
@@ -65,14 +66,15 @@ class PortalObjects {
   // own: every worker looks up every object it meets, and with one lock
   // for all the workers would mostly wait on each other's lookups.
   struct Shard {
-    mutable std::mutex mutex;  // guards both maps
+    mutable std::mutex mutex;  // guards the maps and the list
     Decoded<GfxTally> gfx;
     Decoded<std::vector<std::uint32_t>> setups;
+    std::vector<std::uint32_t> missing;  // the identifiers stored as nullopt
   };
   static constexpr std::size_t kShards = 64;
   Shard& shard_of(std::uint32_t id) { return shards_[id % kShards]; }
   template <class Value, class Decode>
-  const Value* find_or_decode(std::mutex& mutex, Decoded<Value>& decoded, std::uint32_t id, Decode decode);
+  const Value* find_or_decode(Shard& shard, Decoded<Value>& decoded, std::uint32_t id, Decode decode);
 
   const DatDatabase& portal_;
   std::array<Shard, kShards> shards_;
@@ -162,6 +164,7 @@ class PolygonRefCounter {
   std::vector<std::uint64_t> slot_refs_;                     // slot -> refs since the last take
   std::vector<std::uint32_t> touched_;                       // slots with refs since the last take
   std::set<std::uint32_t> skipped_cells_;
+  DatDatabase::FileBuffer buffer_;                           // every record this counter reads
 };
 
 // The whole tally of one landblock, with a counter of its own.

@@ -13,5 +13,8 @@ namespace tarnvale {
 // a zero distance or a cut-off token end decoding, and the bytes produced so
 // far are returned.
 std::vector<std::uint8_t> decompress_lrs(std::span<const std::uint8_t> bytes);
+// The same into out, replacing what it held and reusing its storage; out
+// must not be where bytes lie.
+void decompress_lrs(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out);
 
 }  // namespace tarnvale
