@@ -105,7 +105,8 @@ const PortalObjects::GfxTally* PortalObjects::gfx(std::uint32_t id, DatDatabase:
 
 const std::vector<std::uint32_t>* PortalObjects::setup_parts(std::uint32_t id, DatDatabase::FileBuffer& buffer) {
   Shard& shard = shard_of(id);
-  return find_or_decode(shard, shard.setups, id, [this, &buffer](std::uint32_t setup_id) -> std::optional<std::vector<std::uint32_t>> {
+  using Parts = std::vector<std::uint32_t>;
+  return find_or_decode(shard, shard.setups, id, [this, &buffer](std::uint32_t setup_id) -> std::optional<Parts> {
     auto setup = fetch<SetupModelParts>(portal_, setup_id, buffer);
     if (!setup) return std::nullopt;
     return std::move(setup->parts);
