@@ -143,11 +143,9 @@ std::expected<void, DatError> DatDatabase::read_node(std::uint32_t offset, int d
 }
 
 std::expected<std::vector<std::uint8_t>, DatError> DatDatabase::get_file(std::uint32_t id) const {
-  const DatFileEntry* entry = entries_.find(id);
-  if (entry == nullptr) return std::unexpected(DatError::NotFound{id});
-  std::vector<std::uint8_t> stored = TRY(read_file_data(entry->offset, entry->size));
-  if (entry->compressed()) return decompress_lrs(stored);
-  return stored;
+  FileBuffer buffer;
+  TRY(get_file(id, buffer));
+  return std::move(buffer.bytes);
 }
 
 std::expected<std::span<const std::uint8_t>, DatError> DatDatabase::get_file(std::uint32_t id,
