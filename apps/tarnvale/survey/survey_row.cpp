@@ -3,21 +3,23 @@
 namespace tarnvale::workbench {
 
 SurveyRow survey_row(std::uint32_t did, const SurfaceDecodeResult& decoded) {
+  SurveyRow row{.did = did, .facts = std::nullopt, .error = {}, .use = {}, .override_category = {}, .likeness = {},
+                .learned = {}};
   if (!decoded) {
-    return SurveyRow{
-        .did = did, .facts = std::nullopt, .error = decoded.error().one_line(), .use = {}, .override_category = {}};
+    row.error = decoded.error().one_line();
+    return row;
   }
-  return SurveyRow{.did = did,
-                   .facts = SurfaceFacts{.assessment = assess_surface(*decoded),
-                                         .solid = decoded->solid,
-                                         .width = decoded->width,
-                                         .height = decoded->height,
-                                         .surface_type = decoded->surface_type,
-                                         .format = decoded->format,
-                                         .texture = decoded->texture_id},
-                   .error = {},
-                   .use = {},
-                   .override_category = {}};
+  const DecodedSurface& image = *decoded;
+  row.facts = SurfaceFacts{.assessment = assess_surface(image),
+                           .solid = image.solid,
+                           .width = image.width,
+                           .height = image.height,
+                           .surface_type = image.surface_type,
+                           .format = image.format,
+                           .texture = image.texture_id,
+                           .digest = picture_digest(image.pixels, image.width, image.height),
+                           .appearance = describe_appearance(image.pixels, image.width, image.height)};
+  return row;
 }
 
 std::string final_category(const SurveyRow& row) {

@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "tarnvale/dat/appearance.hpp"
+#include "tarnvale/dat/learned_suggestion.hpp"
+#include "tarnvale/dat/picture_digest.hpp"
 #include "tarnvale/dat/surface_assessment.hpp"
 #include "tarnvale/dat/surface_decode.hpp"
 
@@ -24,10 +28,23 @@ struct SurfaceFacts {
   std::uint32_t surface_type = 0;
   std::optional<PixelFormat> format;     // absent for a solid surface
   std::optional<std::uint32_t> texture;  // the Texture the image came from; absent for a solid surface
+  PictureDigest digest;                  // tells identical pictures apart from the rest
+  AppearanceDescriptor appearance{};     // what the picture looks like, for finding look-alikes
 
   // A texture with a side of 0 decodes to no pixels at all.
   bool has_image() const { return width > 0 && height > 0; }
 };
+
+// Where a decoded surface stands among the others: the surfaces with the
+// very same picture (its group, named by their lowest identifier) and the
+// nearest look-alikes outside the group.
+struct Likeness {
+  std::uint32_t group = 0;
+  std::uint32_t group_size = 1;
+  std::vector<SimilarSurface> similar;  // up to kSimilarSurfaces, nearest first
+};
+
+inline constexpr std::size_t kSimilarSurfaces = 12;
 
 // One surface of a survey: its facts, or the one-line error chain of the
 // decoding step that failed.
@@ -37,6 +54,8 @@ struct SurveyRow {
   std::string error;
   std::optional<SurfaceUse> use;  // only when the survey counted the world's uses
   std::optional<std::string> override_category;  // the override table's category for the surface, if any
+  std::optional<Likeness> likeness;              // every survey; absent for a failed surface
+  std::optional<LearnedSuggestion> learned;      // with an override table: what its decisions suggest
 };
 
 SurveyRow survey_row(std::uint32_t did, const SurfaceDecodeResult& decoded);
