@@ -6,6 +6,11 @@
 #include <fmt/ostream.h>
 
 #include "overrides/apply_overrides.hpp"
+#include "overrides/learn_from_table.hpp"
+#include "runtime/interrupt.hpp"
+#include "runtime/progress_line.hpp"
+#include "survey/likeness.hpp"
+#include "survey/survey.hpp"
 #include "commands/archive_role.hpp"
 #include "overrides/overrides_option.hpp"
 #include "output/png_encode.hpp"
@@ -35,7 +40,7 @@ CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
   command->add_option("--map", options.map, "Write the surface's references per landblock here as a world map PNG")
       ->type_name("FILE.png")
       ->needs(cell);
-  add_jobs_option(*command, options.jobs, "Landblocks counted at once");
+  add_jobs_option(*command, options.jobs, "Landblocks counted at once (with --overrides, also surfaces decoded at once)");
   return command;
 }
 
@@ -46,6 +51,25 @@ RunResult<WorldCounts> count_surface(const DatDatabase& portal, const DatDatabas
                                      unsigned jobs, std::ostream& err) {
   const WorldUses world = TRY(count_world_uses(portal, cell, jobs, err));
   return world_counts(held_landblocks(cell), world.landblocks, did);
+}
+
+// What the table's decisions teach about the surface needs its look-alikes,
+// so every surface is surveyed (without thumbnails) to find them.
+RunResult<void> learn_for(SurveyRow& row, const DatDatabase& portal, const OverrideTable& table, unsigned jobs,
+                          std::ostream& err) {
+  const std::vector<std::uint32_t> ids = surface_ids(portal);
+  ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "surfaces", ids.size());
+  std::vector<SurveyRow> rows = TRY(survey_surfaces(portal, ids, jobs, std::nullopt, progress));
+  attach_likeness(rows, jobs);
+  if (interrupted()) return std::unexpected(interrupted_error());
+  apply_overrides(rows, table);
+  attach_learned(rows, table);
+  const auto surveyed = std::ranges::lower_bound(rows, row.did, {}, &SurveyRow::did);
+  if (surveyed != rows.end() && surveyed->did == row.did) {
+    row.likeness = std::move(surveyed->likeness);
+    row.learned = std::move(surveyed->learned);
+  }
+  return {};
 }
 
 SurfaceUse use_of(const WorldCounts& counts) {
@@ -69,13 +93,17 @@ RunResult<void> run_show(const ShowOptions& options, std::ostream& out, std::ost
   const DecodedSurface decoded = TRY(decode_surface(portal, did));
 
   SurveyRow row = survey_row(did, decoded);
-  if (table) apply_overrides(std::span(&row, 1), *table);
+  if (table) {
+    apply_overrides(std::span(&row, 1), *table);
+    (void)TRY(learn_for(row, portal, *table, options.jobs, err));
+  }
   std::optional<WorldCounts> counts;
   if (cell) {
     counts = TRY(count_surface(portal, *cell, did, options.jobs, err));
     row.use = use_of(*counts);
   }
-  const Json object = json_object(row, {.use = cell.has_value(), .overrides = table.has_value()});
+  const Json object =
+      json_object(row, {.use = cell.has_value(), .overrides = table.has_value(), .likeness = table.has_value()});
   fmt::print(out, "{}\n", object.dump(2, ' ', false, Json::error_handler_t::replace));
   out.flush();
 

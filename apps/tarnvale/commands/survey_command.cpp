@@ -8,14 +8,17 @@
 #include <fmt/ostream.h>
 
 #include "overrides/apply_overrides.hpp"
+#include "overrides/learn_from_table.hpp"
 #include "commands/archive_role.hpp"
 #include "page/contact_sheet.hpp"
 #include "output/output_file.hpp"
 #include "overrides/overrides_draft.hpp"
 #include "overrides/overrides_option.hpp"
+#include "runtime/interrupt.hpp"
 #include "runtime/parallel_for.hpp"
 #include "commands/shared_options.hpp"
 #include "world/surface_totals.hpp"
+#include "survey/likeness.hpp"
 #include "survey/survey.hpp"
 #include "survey/survey_summary.hpp"
 #include "survey/survey_table.hpp"
@@ -79,6 +82,8 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
     rows = TRY(survey_surfaces(portal, ids, options.jobs, thumbnails ? std::optional(thumbnail_dir) : std::nullopt,
                                progress));
   }
+  attach_likeness(rows, options.jobs);
+  if (interrupted()) return std::unexpected(interrupted_error());
   std::optional<WorldUses> world;
   std::vector<SurfaceTotal> totals;
   if (cell) {
@@ -87,7 +92,10 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
     attach_uses(rows, totals);
   }
   std::optional<OverrideTally> tally;
-  if (table) tally = apply_overrides(rows, *table);
+  if (table) {
+    tally = apply_overrides(rows, *table);
+    attach_learned(rows, *table);
+  }
   const SurveyColumns columns{.use = world.has_value(), .overrides = table.has_value()};
 
   std::vector<std::filesystem::path> written;
@@ -99,6 +107,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   (void)TRY(write(options.out / "surfaces.csv", survey_csv(rows, columns)));
   (void)TRY(write(options.out / "surfaces.jsonl", survey_jsonl(rows, columns)));
   (void)TRY(write(options.out / kOverridesDraftFile, overrides_draft(table ? *table : OverrideTable::empty(), rows)));
+  if (table) (void)TRY(write(options.out / kLearnedTableFile, learned_table(*table, rows)));
   if (thumbnails) {
     written.push_back(thumbnail_dir);
     // The page's data before the page, which loads it.

@@ -26,6 +26,32 @@ Texts texts_of(const SurfaceFacts& f) {
 
 Json text_or_null(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
+void add_likeness(Json& o, const SurveyRow& row) {
+  if (!row.likeness) {
+    o["group"] = nullptr;
+    o["group_size"] = nullptr;
+    o["similar"] = nullptr;
+    return;
+  }
+  o["group"] = hex_id(row.likeness->group);
+  o["group_size"] = row.likeness->group_size;
+  Json similar = Json::array();
+  for (const SimilarSurface& s : row.likeness->similar) similar.push_back({{"did", hex_id(s.did)}, {"distance", s.distance}});
+  o["similar"] = std::move(similar);
+}
+
+void add_learned(Json& o, const SurveyRow& row) {
+  if (!row.learned) {
+    o["learned"] = nullptr;
+    o["learned_confidence"] = nullptr;
+    o["learned_from"] = nullptr;
+    return;
+  }
+  o["learned"] = row.learned->category;
+  o["learned_confidence"] = row.learned->confidence;
+  o["learned_from"] = hex_id(row.learned->from);
+}
+
 }  // namespace
 
 std::vector<float> statistics(const SurfaceStats& s) {
@@ -44,7 +70,8 @@ std::vector<std::string> survey_columns(SurveyColumns extra) {
       "format", "texture",  "surface_type", "mean_r",  "mean_g",    "mean_b",    "std_r",
       "std_g",  "std_b",    "luminance", "luminance_variance", "dominant_hue", "saturation", "error"};
   if (extra.use) columns.insert(columns.end(), {"refs", "landblocks"});
-  if (extra.overrides) columns.insert(columns.end(), {"override", "final"});
+  if (extra.likeness) columns.insert(columns.end(), {"group", "group_size"});
+  if (extra.overrides) columns.insert(columns.end(), {"override", "final", "learned", "learned_confidence", "learned_from"});
   return columns;
 }
 
@@ -64,7 +91,21 @@ std::vector<std::string> csv_cells(const SurveyRow& row, SurveyColumns extra) {
     const SurfaceUse use = row.use.value_or(SurfaceUse{});
     cells.insert(cells.end(), {fmt::format("{}", use.refs), fmt::format("{}", use.landblocks)});
   }
-  if (extra.overrides) cells.insert(cells.end(), {row.override_category.value_or(""), final_category(row)});
+  if (!extra.likeness) {
+  } else if (row.likeness) {
+    cells.insert(cells.end(), {hex_id(row.likeness->group), fmt::format("{}", row.likeness->group_size)});
+  } else {
+    cells.insert(cells.end(), {"", ""});
+  }
+  if (extra.overrides) {
+    cells.insert(cells.end(), {row.override_category.value_or(""), final_category(row)});
+    if (row.learned) {
+      cells.insert(cells.end(), {row.learned->category, fmt::format("{:.2f}", row.learned->confidence),
+                                 hex_id(row.learned->from)});
+    } else {
+      cells.insert(cells.end(), {"", "", ""});
+    }
+  }
   return cells;
 }
 
@@ -94,9 +135,11 @@ Json json_object(const SurveyRow& row, SurveyColumns extra) {
     o["refs"] = use.refs;
     o["landblocks"] = use.landblocks;
   }
+  if (extra.likeness) add_likeness(o, row);
   if (extra.overrides) {
     o["override"] = text_or_null(row.override_category.value_or(""));
     o["final"] = text_or_null(final_category(row));
+    add_learned(o, row);
   }
   if (row.facts) {
     const SurfaceStats& s = row.facts->assessment.stats;

@@ -12,12 +12,14 @@ namespace tarnvale::workbench {
 // The columns a survey table has beyond the fixed ones.
 struct SurveyColumns {
   bool use = false;        // refs, landblocks: the survey counted the world's uses
-  bool overrides = false;  // override, final: the survey was given an override table
+  bool overrides = false;  // override, final, learned...: the survey was given an override table
+  bool likeness = true;    // group, group_size (and similar in JSON): every survey; show only with a table
 };
 
 // The survey as a table: the columns of surfaces.csv, which are also the
-// keys of surfaces.jsonl. With use counts, refs and landblocks follow; with
-// an override table, override and final come last.
+// keys of surfaces.jsonl. With use counts, refs and landblocks follow; then
+// group and group_size; with an override table, override, final and the
+// learned suggestion (learned, learned_confidence, learned_from) come last.
 std::vector<std::string> survey_columns(SurveyColumns extra);
 
 // The ten statistics of a surface in column order (mean_r to saturation),
@@ -34,7 +36,8 @@ std::vector<std::string> csv_cells(const SurveyRow& row, SurveyColumns extra);
 
 // The same row as a JSON object with the same keys, numbers as numbers, the
 // flag as a boolean and empty cells as null, plus the means and deviations
-// as the arrays mean_rgb and std_rgb.
+// as the arrays mean_rgb and std_rgb, and the similar surfaces as the array
+// similar of {"did", "distance"} objects.
 Json json_object(const SurveyRow& row, SurveyColumns extra);
 
 // The whole files: a header line and one line per row (CSV), one object per

@@ -1,0 +1,70 @@
+#include "tarnvale/dat/similar_surfaces.hpp"
+
+#include <algorithm>
+
+#include <hnswlib/hnswlib.h>
+
+namespace tarnvale {
+
+namespace {
+
+// Graph parameters: 16 links a node, wide searches while building and
+// asking, which keeps the recall on survey-sized sets above 0.95 (the tests
+// measure it against exact search).
+constexpr std::size_t kLinks = 16;
+constexpr std::size_t kBuildBreadth = 200;
+constexpr std::size_t kMinSearchBreadth = 96;
+constexpr std::size_t kSeed = 100;
+
+bool nearer(const Neighbour& a, const Neighbour& b) {
+  return a.distance != b.distance ? a.distance < b.distance : a.index < b.index;
+}
+
+}  // namespace
+
+struct NeighbourIndex::Graph {
+  hnswlib::L2Space space{kAppearanceLength};
+  hnswlib::HierarchicalNSW<float> hnsw;
+
+  explicit Graph(std::span<const AppearanceDescriptor> descriptors)
+      : hnsw(&space, std::max<std::size_t>(descriptors.size(), 1), kLinks, kBuildBreadth, kSeed) {
+    for (std::size_t i = 0; i < descriptors.size(); ++i) hnsw.addPoint(descriptors[i].data(), i);
+    hnsw.setEf(kMinSearchBreadth);
+  }
+};
+
+NeighbourIndex::NeighbourIndex(std::vector<AppearanceDescriptor> descriptors, std::unique_ptr<Graph> graph)
+    : descriptors_(std::move(descriptors)), graph_(std::move(graph)) {}
+NeighbourIndex::NeighbourIndex(NeighbourIndex&&) noexcept = default;
+NeighbourIndex& NeighbourIndex::operator=(NeighbourIndex&&) noexcept = default;
+NeighbourIndex::~NeighbourIndex() = default;
+
+NeighbourIndex NeighbourIndex::build(std::span<const AppearanceDescriptor> descriptors, NeighbourSearch search) {
+  const bool graph = search == NeighbourSearch::Approximate ||
+                     (search == NeighbourSearch::Automatic && descriptors.size() > kExactSearchLimit);
+  std::vector<AppearanceDescriptor> copy(descriptors.begin(), descriptors.end());
+  return NeighbourIndex(std::move(copy), graph ? std::make_unique<Graph>(descriptors) : nullptr);
+}
+
+std::size_t NeighbourIndex::size() const { return descriptors_.size(); }
+
+std::vector<Neighbour> NeighbourIndex::nearest(std::uint32_t index, std::size_t k) const {
+  const AppearanceDescriptor& query = descriptors_[index];
+  std::vector<Neighbour> found;
+  const auto add = [&](std::size_t other) {
+    if (other != index) found.push_back({static_cast<std::uint32_t>(other), appearance_distance(query, descriptors_[other])});
+  };
+  if (graph_) {
+    // One more than asked: the picture itself is usually among the answers.
+    auto answers = graph_->hnsw.searchKnnCloserFirst(query.data(), std::min(k + 1, descriptors_.size()));
+    for (const auto& answer : answers) add(answer.second);
+  } else {
+    for (std::size_t other = 0; other < descriptors_.size(); ++other) add(other);
+  }
+  const std::size_t keep = std::min(k, found.size());
+  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(), nearer);
+  found.resize(keep);
+  return found;
+}
+
+}  // namespace tarnvale
