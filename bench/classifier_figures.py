@@ -28,6 +28,14 @@ def main(labels_path, survey_path):
     right = sum(1 for label, row in pairs if row["category"] == label)
     print(f"Labelled surfaces: {len(pairs)} (of {len(survey)} surveyed)")
     print(f"Heuristic right:   {right} of {len(pairs)} ({percent(right, len(pairs)).strip()})")
+    # Each image once, by its first surface: the one without the flags that
+    # the surfaces sharing its texture add.
+    first = {}
+    for row in read_rows(labels_path):
+        if row["category"] and row["did"] in survey:
+            first.setdefault(row["image"], (row["category"], survey[row["did"]]))
+    right_first = sum(1 for label, row in first.values() if row["category"] == label)
+    print(f"Per image (its first surface): {right_first} of {len(first)} ({percent(right_first, len(first)).strip()})")
 
     print("\nPer category (label: right of labelled)")
     labelled = [c for c in CATEGORIES if any(label == c for label, _ in pairs)]

@@ -36,14 +36,12 @@ Image half_size_sampled(const Image& image) {
   return out;
 }
 
-// Three sizes where the quarter size is still a whole image of the format
-// (whole 4 x 4 blocks for DXT, 1 pixel otherwise), else two.
+// Three sizes where the quarter size is still a whole image of the format:
+// whole 4 x 4 blocks for DXT, at least one pixel a side from sides of at
+// least 4 otherwise; else two.
 std::uint32_t level_count(const Image& image, Format format) {
-  const std::uint32_t quarter_unit = is_dxt(format) ? 16 : 4;
-  return image.width % quarter_unit == 0 && image.height % quarter_unit == 0 &&
-                 std::min(image.width, image.height) >= quarter_unit
-             ? 3
-             : 2;
+  if (is_dxt(format)) return image.width % 16 == 0 && image.height % 16 == 0 ? 3 : 2;
+  return std::min(image.width, image.height) >= 4 ? 3 : 2;
 }
 
 bool has_alpha(const Image& image) {

@@ -5,6 +5,16 @@
 
 namespace tarnvale_gen {
 
+namespace {
+
+std::string_view material_text(const GeneratedSurface& s) {
+  if (s.material) return material_name(*s.material);
+  if (!s.category.empty()) return s.category;
+  return "-";
+}
+
+}  // namespace
+
 // Each line starts with its kind; fields are separated by one space and
 // identifiers are written 0x and upper-case hexadecimal digits:
 //
@@ -33,8 +43,7 @@ namespace tarnvale_gen {
 std::string manifest_text(const World& world) {
   std::string text;
   for (const auto& s : world.surfaces) {
-    const std::string_view material = s.material ? material_name(*s.material) : s.category.empty() ? "-" : s.category;
-    text += fmt::format("surface 0x{:08X} {} {} {}x{}\n", s.id, material, s.format, s.width, s.height);
+    text += fmt::format("surface 0x{:08X} {} {} {}x{}\n", s.id, material_text(s), s.format, s.width, s.height);
   }
   for (const auto& group : world.shared) text += fmt::format("shared 0x{:08X}\n", fmt::join(group, " 0x"));
   text += fmt::format("showcase 0x{:08X}\n", world.showcase_surface);

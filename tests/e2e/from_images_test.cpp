@@ -373,9 +373,11 @@ TEST(FromImages, UnusableImagesAreSkippedAndNothingUsableIsAnError) {
     for (const std::string& text : c.in_err) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
     EXPECT_EQ(fs::exists(out / "client_portal.dat"), c.status == 0);
   }
-  const auto labels = read_labels(dir / "out" / "good" / "labels.csv");
-  ASSERT_EQ(labels.size(), 5u);  // the good image and the four solid colours
-  EXPECT_EQ(labels.begin()->second.image, "stone.png");
+  std::set<std::string> stored;
+  for (const auto& [did, label] : read_labels(dir / "out" / "good" / "labels.csv")) {
+    if (!label.image.empty()) stored.insert(label.image);
+  }
+  EXPECT_EQ(stored, std::set<std::string>{"stone.png"});
 }
 
 }  // namespace
