@@ -44,20 +44,37 @@ std::uint32_t level_count(const Image& image, Format format) {
   return std::min(image.width, image.height) >= 4 ? 3 : 2;
 }
 
-bool has_alpha(const Image& image) {
-  for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
-    if (image.rgba[i] != 255) return true;
-  }
-  return false;
-}
-
-// The surfaces after the first on a shared texture: as a client reuses one
-// texture for a see-through or a glowing version of a surface.
-struct Variant {
+// A surface's flags and lighting.
+struct Look {
   std::uint32_t flags;
   Lighting lighting;
 };
-constexpr Variant kVariants[] = {{kTranslucent, {.translucency = 0.5f}}, {kLuminous, {.luminosity = 1.0f}}};
+
+// How a client draws an image: opaque as a plain image; with holes (alpha
+// only 0 or 255: leaves, grates) alpha-tested; see-through (any other alpha:
+// water, tinted glass) translucent by its mean transparency.
+Look look_of(const Image& image) {
+  bool opaque = true, holes_only = true;
+  double alpha_sum = 0;
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+    opaque = opaque && image.rgba[i] == 255;
+    holes_only = holes_only && (image.rgba[i] == 0 || image.rgba[i] == 255);
+    alpha_sum += image.rgba[i];
+  }
+  if (opaque) return {kImage, {}};
+  if (holes_only) return {kClipMap, {}};
+  const double mean_alpha = alpha_sum / static_cast<double>(image.rgba.size() / 4) / 255.0;
+  return {kImage | kTranslucent, {.translucency = static_cast<float>(1.0 - mean_alpha)}};
+}
+
+// The k-th surface on a shared texture (k >= 1), as a client reuses one
+// texture for another version of a surface: the second one see-through
+// where the first is not and the other way round, the third glowing.
+Look variant_of(const Look& first, std::uint32_t k) {
+  if (k % 2 == 0) return {first.flags | kLuminous, first.lighting};
+  if ((first.flags & kTranslucent) != 0) return {first.flags & ~kTranslucent, {}};
+  return {first.flags | kTranslucent, {.translucency = 0.5f}};
+}
 
 }  // namespace
 
@@ -75,13 +92,13 @@ std::vector<GeneratedSurface> add_image_surfaces(tarnvale::testing::ArchiveBuild
   }
   portal.add(chain.id, chain.bytes());
 
-  const std::uint32_t layout = has_alpha(full) ? kClipMap : kImage;
+  const Look first = look_of(full);
   std::vector<GeneratedSurface> surfaces;
   for (std::uint32_t k = 0; k < plan.surfaces; ++k) {
-    const Variant variant = k == 0 ? Variant{0, {}} : kVariants[(k - 1) % std::size(kVariants)];
+    const Look look = k == 0 ? first : variant_of(first, k);
     GeneratedSurface surface{ids.surface(), std::nullopt, plan.format.name, full.width, full.height,
                              plan.source->path, plan.category};
-    portal.add(surface.id, tarnvale::testing::textured_surface(layout | variant.flags, chain.id, 0, variant.lighting));
+    portal.add(surface.id, tarnvale::testing::textured_surface(look.flags, chain.id, 0, look.lighting));
     surfaces.push_back(std::move(surface));
   }
   return surfaces;
