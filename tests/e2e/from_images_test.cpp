@@ -239,6 +239,12 @@ TEST(FromImages, DxtDecodesAsCloseAsLibsquishDecodesTheSameBlocks) {
     const std::string& format = manifest.formats.at(did);
     if (!is_dxt(format)) continue;
     SCOPED_TRACE(fmt::format("0x{:08X} {}", did, format));
+    // Whole blocks at both sizes stored, and DXT1 only where nothing is transparent.
+    EXPECT_EQ(source.width % 8, 0u);
+    EXPECT_EQ(source.height % 8, 0u);
+    bool opaque = true;
+    for (std::size_t i = 3; i < source.pixels.size(); i += 4) opaque = opaque && source.pixels[i] == 255;
+    EXPECT_EQ(format == "DXT1", opaque);
     const auto decoded = decode_surface(portal, did);
     ASSERT_TRUE(decoded) << decoded.error().messages().front();
     const auto texture = unpack<Texture>(portal, *decoded->texture_id);
@@ -317,6 +323,16 @@ TEST(FromImages, LabelsNameEverySurfaceAndSharedOnesShareTheirTexture) {
       EXPECT_TRUE(other.surface_type != first.surface_type || other.translucency != first.translucency);
       EXPECT_EQ(labels.at(group[k]).image, labels.at(group[0]).image);
     }
+  }
+}
+
+TEST(FromImages, SameImagesSameArchives) {
+  const auto& run = twenty_two();
+  TempDir again;
+  const auto r = run_process(TARNVALE_GEN_PATH, {"--from-images", run.images.string(), "--out", again.path().string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"client_portal.dat", "client_cell_1.dat", "manifest.txt", "labels.csv"}) {
+    EXPECT_TRUE(read_file(again / name) == read_file(run.out / name)) << name;
   }
 }
 
