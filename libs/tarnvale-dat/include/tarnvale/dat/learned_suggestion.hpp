@@ -39,7 +39,7 @@ struct LearnedSuggestion {
 //    not yet certain; several agreeing ones are), rounded to two decimals
 //    (floor(100 c + 0.5) / 100). It follows the winner's nearest voter.
 // 4. Otherwise nothing.
-inline constexpr double kLearnedDistanceScale = 0.25;
+inline constexpr double kLearnedDistanceScale = 0.5;
 inline constexpr double kLearnedPrior = 0.5;
 // Learned suggestions this sure go into the learned table.
 inline constexpr double kLearnedTableConfidence = 0.8;
