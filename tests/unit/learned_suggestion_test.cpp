@@ -44,10 +44,16 @@ const std::vector<Case> kCases = {
      LearnedSuggestion{"Sand", 0.64, kB}},
     {"a tie goes to the category whose nearest voter comes first",
      {kSelf},
+     {{kB, 0.0}, {kA, 0.0}},
+     {{kA, "Stone"}, {kB, "Wood"}},
+     // 1 / (2 + 0.5) = 0.4, just sure enough to be shown
+     LearnedSuggestion{"Wood", 0.4, kB}},
+    {"a vote with less than 0.4 of the evidence is no suggestion",
+     {kSelf},
      {{kB, 0.4}, {kA, 0.4}},
      {{kA, "Stone"}, {kB, "Wood"}},
-     // 0.609756 / (1.219512 + 0.5) = 0.355
-     LearnedSuggestion{"Wood", 0.35, kB}},
+     // 0.609756 / (1.219512 + 0.5) = 0.35
+     std::nullopt},
     {"one identical-looking voter is not yet sure",
      {kSelf},
      {{kA, 0.0}},
