@@ -1,6 +1,8 @@
 // The floor of bench/python's decoding figure: decode_surface called in
 // process, as Archive.surface calls it, timed the same way the Python side
-// times itself (one warm-up, then the median of the given number of calls).
+// times itself (one warm-up, then the median of the given number of calls),
+// with the memory policy the module sets at import, so that the two differ
+// by the module alone.
 //
 // usage: decode_call PORTAL DID RUNS    prints the median seconds of a call
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/memory_policy.hpp"
 #include "tarnvale/dat/surface_decode.hpp"
 
 int main(int argc, char** argv) {
@@ -17,6 +20,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: decode_call PORTAL DID RUNS\n", stderr);
     return 2;
   }
+  tarnvale::workbench::keep_freed_memory();
   const auto portal = tarnvale::DatDatabase::open(argv[1]);
   if (!portal) {
     std::fprintf(stderr, "%s\n", portal.error().message().c_str());

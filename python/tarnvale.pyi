@@ -42,7 +42,7 @@ class Surface:
     def height(self) -> int: ...
     @property
     def format(self) -> str | None:
-        """The texture's pixel format ("DXT5", "R8G8B8", ...); None for a solid colour."""
+        """The texture's pixel format ("Dxt5", "R8G8B8", "P8", ...); None for a solid colour."""
     @property
     def solid(self) -> bool: ...
     @property

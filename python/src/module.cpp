@@ -3,11 +3,15 @@
 #include <pybind11/pybind11.h>
 
 #include "registration.hpp"
+#include "runtime/memory_policy.hpp"
 
 PYBIND11_MODULE(tarnvale, m) {
   using namespace tarnvale::python;
   m.doc() = "Readers for a game client's DAT archives: records, surfaces as numpy arrays, the survey, the world's "
             "use counts and the category override table.";
+  // Decoded images and records are allocated and freed over and over, as in
+  // the tarnvale program, which keeps freed memory for reuse the same way.
+  tarnvale::workbench::keep_freed_memory();
   register_errors(m);
   register_archive(m);
   register_surface(m);

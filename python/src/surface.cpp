@@ -81,7 +81,8 @@ void register_surface(py::module_& m) {
           [](const Surface& s) {
             return optional_text(s.image().format ? std::optional(to_string(*s.image().format)) : std::nullopt);
           },
-          "The texture's pixel format as the tools name it (\"DXT5\", \"R8G8B8\", ...); None for a solid colour.")
+          "The texture's pixel format as the survey's table names it (\"Dxt5\", \"R8G8B8\", \"P8\", ...); None "
+          "for a solid colour.")
       .def_property_readonly("solid", [](const Surface& s) { return s.image().solid; },
                              "Whether the Surface is a solid colour (decoded as one pixel).")
       .def_property_readonly("surface_type", [](const Surface& s) { return s.image().surface_type; },
