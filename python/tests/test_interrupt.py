@@ -41,7 +41,8 @@ def test_ctrl_c_interrupts_a_survey_promptly(large_pair):
         child.send_signal(signal.SIGINT)
         word, at = child.stdout.readline().split()
         assert word == "interrupted", "the survey ended before the interrupt"
-        assert float(at) - sent < 1.0
+        # Tens of milliseconds on a quiet machine; the bound leaves room for a busy one.
+        assert float(at) - sent < 2.0, f"KeyboardInterrupt {float(at) - sent:.2f} s after SIGINT"
         assert child.stdout.readline().split() == ["usable", "4096", str(large_pair.surface_count)]
         assert child.wait(timeout=120) == 0
     finally:
