@@ -2,6 +2,7 @@
 the survey, the world's use counts and the category override table."""
 
 import os
+import pathlib
 from types import TracebackType
 from typing import Any, Iterable, Mapping, TypedDict
 
@@ -61,7 +62,8 @@ class Archive:
     """An archive opened for reading; a context manager."""
     def __init__(self, path: _Path) -> None: ...
     @property
-    def path(self) -> str: ...
+    def path(self) -> pathlib.Path:
+        """The path the archive was opened from, as a pathlib.Path."""
     @property
     def closed(self) -> bool: ...
     def close(self) -> None: ...

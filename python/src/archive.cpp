@@ -87,7 +87,7 @@ void register_archive(py::module_& m) {
       .def(py::init<std::filesystem::path>(), py::arg("path"),
            "Opens the archive at path and reads its directory. Raises FileNotFoundError, IsADirectoryError, ... "
            "where the operating system refuses the path, DatError for a file that is no archive or is damaged.")
-      .def_property_readonly("path", &Archive::path, "The path the archive was opened from.")
+      .def_property_readonly("path", &Archive::path, "The path the archive was opened from, as a pathlib.Path.")
       .def_property_readonly("closed", &Archive::closed, "Whether close() was called.")
       .def("close", &Archive::close, "Closes the archive; closing it again does nothing.")
       .def("__enter__", [](Archive& self) -> Archive& { return self; }, py::return_value_policy::reference_internal)
