@@ -64,7 +64,8 @@ def test_the_gil_is_released_while_c_plus_plus_works(large_pair):
         longest_gap, last = max(longest_gap, now - last), now
         time.sleep(0.001)
     assert results and results[0][1:] == (4096, large_pair.surface_count)
-    # A held GIL would stop this loop for most of the survey's second or more; what remains is
-    # the rows' conversion into dicts, which needs it, and the scheduler of a busy machine.
-    assert time.monotonic() - started > 1.0
-    assert longest_gap < 0.3
+    # A held GIL would stop this loop for the whole survey, three quarters of the time; what
+    # remains is the rows' conversion into dicts, which needs it, and a busy machine's scheduler.
+    elapsed = time.monotonic() - started
+    assert elapsed > 1.0
+    assert longest_gap < 0.3 * elapsed, f"the loop stood still {longest_gap:.2f} s of {elapsed:.2f} s"
