@@ -22,7 +22,8 @@ struct ModuleError : std::exception {
   std::string text;                 // str() of the Python exception
   std::vector<std::string> details; // its `messages` or `problems`
 
-  ModuleError(ErrorKind k, std::string t, std::vector<std::string> d) : kind(k), text(std::move(t)), details(std::move(d)) {}
+  ModuleError(ErrorKind k, std::string t, std::vector<std::string> d)
+      : kind(k), text(std::move(t)), details(std::move(d)) {}
   const char* what() const noexcept override { return text.c_str(); }
 };
 

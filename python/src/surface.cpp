@@ -32,7 +32,8 @@ std::unique_ptr<Surface> decode_surface_of(const Archive& archive, std::uint32_t
     return decode_surface(*database, did);
   }();
   if (!decoded) {
-    const bool conversion = decoded.error().links().size() > 1 && decoded.error().messages().front() == kTextureConversionStep;
+    const auto messages = decoded.error().messages();
+    const bool conversion = messages.size() > 1 && messages.front() == kTextureConversionStep;
     raise_chain(conversion ? ErrorKind::TextureDecode : ErrorKind::Read, decoded.error());
   }
   return std::make_unique<Surface>(did, std::move(*decoded));

@@ -32,8 +32,10 @@ def test_stubs_declare_the_module_as_it_is():
     declared = {}
     for node in tree.body:
         if isinstance(node, (ast.FunctionDef, ast.ClassDef)):
-            members = {n.name for n in node.body if isinstance(n, ast.FunctionDef)} if isinstance(node, ast.ClassDef) else set()
-            members |= {n.target.id for n in getattr(node, "body", []) if isinstance(n, ast.AnnAssign)}
+            members = set()
+            if isinstance(node, ast.ClassDef):
+                members = {n.name for n in node.body if isinstance(n, ast.FunctionDef)}
+                members |= {n.target.id for n in node.body if isinstance(n, ast.AnnAssign)}
             declared[node.name] = public(members)
     typing_only = {"OverrideRow"}  # a TypedDict for the stubs' signatures, not in the module
     assert set(declared) - typing_only == public(dir(tarnvale))

@@ -28,7 +28,8 @@ def test_pixels_and_facts_equal_show(small_pair, tmp_path):
         assert rgba.dtype == np.uint8 and rgba.shape == (surface.height, surface.width, 4)
         expected = np.asarray(Image.open(png).convert("RGBA"))
         assert np.array_equal(rgba, expected), f"0x{did:08X} ({fmt})"
-        assert (surface.did, surface.width, surface.height, surface.solid) == (did, row["width"], row["height"], row["solid"])
+        facts = (surface.did, surface.width, surface.height, surface.solid)
+        assert facts == (did, row["width"], row["height"], row["solid"])
         assert surface.format == row["format"]
         assert surface.category == row["category"]
         assert surface.suggestion == row["suggestion"]
@@ -65,7 +66,9 @@ def test_damaged_surfaces_raise_the_tools_error(small_pair):
     assert kinds["unsupported-format"] is tarnvale.TextureDecodeError
 
 
-@pytest.mark.parametrize("did,kind", [(0x01000001, "a GfxObj"), (0x02000001, "a SetupModel"), (0x7F000001, "a record of kind 0x7F")])
+@pytest.mark.parametrize(
+    "did,kind", [(0x01000001, "a GfxObj"), (0x02000001, "a SetupModel"), (0x7F000001, "a record of kind 0x7F")]
+)
 def test_a_did_of_another_kind_is_value_error(small_pair, did, kind):
     with pytest.raises(ValueError, match=f"^0x{did:08X} names {kind}, not a Surface"):
         tarnvale.Archive(small_pair.portal).surface(did)
