@@ -1,7 +1,5 @@
 // tarnvale: the workbench. Where surface-dump answers for one surface, its
 // subcommands work on a whole archive at once.
-#include <malloc.h>
-
 #include <filesystem>
 #include <iostream>
 
@@ -9,27 +7,13 @@
 #include <fmt/format.h>
 
 #include "runtime/interrupt.hpp"
+#include "runtime/memory_policy.hpp"
 #include "commands/ls_command.hpp"
 #include "commands/overrides_command.hpp"
 #include "run_error.hpp"
 #include "commands/show_command.hpp"
 #include "commands/survey_command.hpp"
 #include "commands/uses_command.hpp"
-
-namespace {
-
-// The workbench allocates and frees buffers of up to tens of MiB over and
-// over (records, decoded images, tables). By default the C library returns
-// such memory to the system at once and maps it again for the next buffer,
-// a page fault for every 4 KiB each time; kept for reuse, the same memory
-// serves the next buffer. The peak stays what the work needs at once.
-void keep_freed_memory() {
-  constexpr int kMiB = 1 << 20;
-  mallopt(M_MMAP_THRESHOLD, 64 * kMiB);
-  mallopt(M_TRIM_THRESHOLD, 128 * kMiB);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tarnvale::workbench;

@@ -18,25 +18,35 @@ namespace {
 RunResult<DatDatabase> as_cell_archive(std::expected<DatDatabase, DatError> opened,
                                        const std::filesystem::path& path) {
   if (!opened) return std::unexpected(RunError(opened.error()));
-  if (archive_kind(opened->entries()) != ArchiveKind::Cell) {
-    return std::unexpected(RunError(fmt::format(
-        "{} looks like a portal archive (it holds no landblock info record), not a cell archive: give it as "
-        "--portal-dat",
-        path.string())));
-  }
+  (void)TRY(check_cell_archive(*opened, path));
   return std::move(*opened);
 }
 
 }  // namespace
 
-RunResult<DatDatabase> load_portal_archive(const std::filesystem::path& path, std::ostream& err) {
-  DatDatabase archive = TRY(tools::load_archive("portal dat", path, err));
+RunResult<void> check_portal_archive(const DatDatabase& archive, const std::filesystem::path& path) {
   if (const std::size_t infos = landblock_info_count(archive.entries()); infos > 0) {
     return std::unexpected(RunError(fmt::format(
         "{} looks like a cell archive (it holds {} landblock info record{}), not a portal archive: give it as "
         "--cell-dat",
         path.string(), infos, infos == 1 ? "" : "s")));
   }
+  return {};
+}
+
+RunResult<void> check_cell_archive(const DatDatabase& archive, const std::filesystem::path& path) {
+  if (archive_kind(archive.entries()) != ArchiveKind::Cell) {
+    return std::unexpected(RunError(fmt::format(
+        "{} looks like a portal archive (it holds no landblock info record), not a cell archive: give it as "
+        "--portal-dat",
+        path.string())));
+  }
+  return {};
+}
+
+RunResult<DatDatabase> load_portal_archive(const std::filesystem::path& path, std::ostream& err) {
+  DatDatabase archive = TRY(tools::load_archive("portal dat", path, err));
+  (void)TRY(check_portal_archive(archive, path));
   return archive;
 }
 

@@ -16,6 +16,10 @@ namespace tarnvale::workbench {
 // giving counts of nothing in particular.
 tools::RunResult<DatDatabase> load_portal_archive(const std::filesystem::path& path, std::ostream& err);
 
+// The same checks of an archive already open, named by its path.
+tools::RunResult<void> check_portal_archive(const DatDatabase& archive, const std::filesystem::path& path);
+tools::RunResult<void> check_cell_archive(const DatDatabase& archive, const std::filesystem::path& path);
+
 struct Archives {
   DatDatabase portal;
   std::optional<DatDatabase> cell;

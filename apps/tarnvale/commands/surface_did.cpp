@@ -23,13 +23,17 @@ tools::RunResult<std::uint32_t> parse_surface_did(std::string_view text) {
     return std::unexpected(RunError(did.error().messages().back())
                                .context(fmt::format("--did \"{}\" is not a hexadecimal identifier", text)));
   }
-  const std::uint32_t top = *did >> 24;
-  if (top == kSurfaceTopByte) return *did;
-  const std::string_view kind = record_kind(ArchiveKind::Portal, *did);
+  if (const auto reason = not_a_surface(*did)) return std::unexpected(RunError("--did " + *reason));
+  return *did;
+}
+
+std::optional<std::string> not_a_surface(std::uint32_t did) {
+  const std::uint32_t top = did >> 24;
+  if (top == kSurfaceTopByte) return std::nullopt;
+  const std::string_view kind = record_kind(ArchiveKind::Portal, did);
   const std::string what = kind.empty() ? fmt::format("a record of kind 0x{:02X}", top) : fmt::format("a {}", kind);
-  return std::unexpected(RunError(
-      fmt::format("--did {} names {}, not a Surface (a Surface's identifier has top byte 0x{:02X})", hex_id(*did),
-                  what, kSurfaceTopByte)));
+  return fmt::format("{} names {}, not a Surface (a Surface's identifier has top byte 0x{:02X})", hex_id(did), what,
+                     kSurfaceTopByte);
 }
 
 }  // namespace tarnvale::workbench

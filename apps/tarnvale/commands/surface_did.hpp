@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "run_error.hpp"
@@ -13,5 +15,9 @@ namespace tarnvale::workbench {
 // reason; a number of another kind fails with the kind of record it names,
 // before any archive is opened.
 tools::RunResult<std::uint32_t> parse_surface_did(std::string_view text);
+
+// Why an identifier is no Surface's ("0x01000001 names a GfxObj, not a
+// Surface (...)"), or nothing for a Surface's.
+std::optional<std::string> not_a_surface(std::uint32_t did);
 
 }  // namespace tarnvale::workbench

@@ -14,12 +14,10 @@
 #include "output/output_file.hpp"
 #include "overrides/overrides_draft.hpp"
 #include "overrides/overrides_option.hpp"
-#include "runtime/interrupt.hpp"
 #include "runtime/parallel_for.hpp"
 #include "commands/shared_options.hpp"
 #include "world/surface_totals.hpp"
-#include "survey/likeness.hpp"
-#include "survey/survey.hpp"
+#include "survey/survey_rows.hpp"
 #include "survey/survey_summary.hpp"
 #include "survey/survey_table.hpp"
 #include "tarnvale/common/try.hpp"
@@ -48,21 +46,6 @@ CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options) {
   return command;
 }
 
-namespace {
-
-// Every row gets a use, 0 for a surface no landblock references. Rows are
-// in identifier order, so each total finds its row by binary search; a
-// total for a surface the portal archive does not hold has no row.
-void attach_uses(std::vector<SurveyRow>& rows, std::span<const SurfaceTotal> totals) {
-  for (SurveyRow& row : rows) row.use = SurfaceUse{};
-  for (const SurfaceTotal& total : totals) {
-    const auto row = std::ranges::lower_bound(rows, total.surface, {}, &SurveyRow::did);
-    if (row != rows.end() && row->did == total.surface) row->use = SurfaceUse{total.refs, total.landblocks};
-  }
-}
-
-}  // namespace
-
 RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
   std::optional<OverrideTable> table;
@@ -75,28 +58,15 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   const std::filesystem::path thumbnail_dir = options.out / kThumbnailDirectory;
   (void)TRY(create_directory_tree(thumbnails ? thumbnail_dir : options.out));
 
-  std::vector<SurveyRow> rows;
-  {
-    const std::vector<std::uint32_t> ids = surface_ids(portal);
-    ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "surfaces", ids.size());
-    rows = TRY(survey_surfaces(portal, ids, options.jobs, thumbnails ? std::optional(thumbnail_dir) : std::nullopt,
-                               progress));
-  }
-  attach_likeness(rows, options.jobs);
-  if (interrupted()) return std::unexpected(interrupted_error());
-  std::optional<WorldUses> world;
-  std::vector<SurfaceTotal> totals;
-  if (cell) {
-    world = TRY(count_world_uses(portal, *cell, options.jobs, err));
-    totals = surface_totals(world->landblocks);
-    attach_uses(rows, totals);
-  }
-  std::optional<OverrideTally> tally;
-  if (table) {
-    tally = apply_overrides(rows, *table);
-    attach_learned(rows, *table);
-  }
-  const SurveyColumns columns{.use = world.has_value(), .overrides = table.has_value()};
+  const SurveyInputs inputs{.portal = portal, .cell = cell ? &*cell : nullptr, .table = table ? &*table : nullptr};
+  const SurveyResult survey = TRY(survey_rows(inputs, options.jobs,
+                                              thumbnails ? std::optional(thumbnail_dir) : std::nullopt, err,
+                                              ProgressLine::stderr_is_terminal()));
+  const std::vector<SurveyRow>& rows = survey.rows;
+  const std::optional<WorldUses>& world = survey.world;
+  const std::vector<SurfaceTotal>& totals = survey.totals;
+  const std::optional<OverrideTally>& tally = survey.tally;
+  const SurveyColumns columns = survey.columns();
 
   std::vector<std::filesystem::path> written;
   auto write = [&](const std::filesystem::path& path, const std::string& text) -> RunResult<void> {

@@ -45,7 +45,7 @@ SurfaceDecodeResult textured(const DatDatabase& portal, std::uint32_t surface_te
                                                  "Texture::unpack"));
 
   auto pixels = texture.to_rgba8([&portal](std::uint32_t id) { return fetch_palette(portal, id); });
-  if (!pixels) return std::unexpected(with_context("Texture::to_rgba8", pixels.error()));
+  if (!pixels) return std::unexpected(with_context(std::string(kTextureConversionStep), pixels.error()));
   // to_rgba8 refuses negative dimensions, so they convert to unsigned unchanged.
   return DecodedSurface{
       .pixels = std::move(*pixels),

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tarnvale/common/error_text.hpp"
@@ -27,6 +28,11 @@ struct DecodedSurface {
 };
 
 using SurfaceDecodeResult = std::expected<DecodedSurface, ErrorChain>;
+
+// The outermost message of a failure to convert the Texture's pixels (its
+// cause is the TextureDecodeError); every other failure is one of fetching
+// or unpacking a record.
+inline constexpr std::string_view kTextureConversionStep = "Texture::to_rgba8";
 
 // Fetches and unpacks the Surface with the given identifier and decodes it.
 // A failure names the step that failed as its outermost message

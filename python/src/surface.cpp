@@ -1,0 +1,107 @@
+#include "surface.hpp"
+
+#include <fmt/format.h>
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include "archive.hpp"
+#include "commands/surface_did.hpp"
+#include "errors.hpp"
+#include "python_value.hpp"
+#include "survey/survey_table.hpp"
+
+#include "registration.hpp"
+
+namespace tarnvale::python {
+
+namespace py = pybind11;
+
+const SurfaceAssessment& Surface::assessment() const {
+  // Measuring a large image takes a while: other Python threads run meanwhile.
+  const py::gil_scoped_release released;
+  std::call_once(assessed_, [this] { assessment_ = assess_surface(image_); });
+  return *assessment_;
+}
+
+std::unique_ptr<Surface> decode_surface_of(const Archive& archive, std::uint32_t did) {
+  if (const auto reason = workbench::not_a_surface(did)) throw py::value_error(*reason);
+  const auto database = archive.database();
+  if (database->entries().find(did) == nullptr) throw py::key_error(DatError(DatError::NotFound{did}).message());
+  auto decoded = [&] {
+    const py::gil_scoped_release released;
+    return decode_surface(*database, did);
+  }();
+  if (!decoded) {
+    const auto messages = decoded.error().messages();
+    const bool conversion = messages.size() > 1 && messages.front() == kTextureConversionStep;
+    raise_chain(conversion ? ErrorKind::TextureDecode : ErrorKind::Read, decoded.error());
+  }
+  return std::make_unique<Surface>(did, std::move(*decoded));
+}
+
+namespace {
+
+// The pixels as a read-only (height, width, 4) view of the surface's own
+// buffer, which the array keeps alive through its base object.
+py::array rgba_view(const py::object& self) {
+  const Surface& surface = self.cast<const Surface&>();
+  const DecodedSurface& image = surface.image();
+  const auto height = static_cast<py::ssize_t>(image.height);
+  const auto width = static_cast<py::ssize_t>(image.width);
+  py::array_t<std::uint8_t> view(std::vector<py::ssize_t>{height, width, 4}, std::vector<py::ssize_t>{width * 4, 4, 1},
+                                 image.pixels.data(), self);
+  view.attr("setflags")(py::arg("write") = false);
+  return view;
+}
+
+py::dict statistics_of(const Surface& surface) {
+  const std::vector<float> values = workbench::statistics(surface.assessment().stats);
+  const std::vector<std::string> names = workbench::statistic_columns();
+  py::dict stats;
+  for (std::size_t i = 0; i < values.size(); ++i) stats[py::str(names[i])] = decimal_double(values[i]);
+  return stats;
+}
+
+py::object optional_text(const std::optional<std::string>& text) {
+  return text ? py::object(py::str(*text)) : py::object(py::none());
+}
+
+}  // namespace
+
+void register_surface(py::module_& m) {
+  // One property a fact: a new fact of a surface is one more line here.
+  py::class_<Surface>(m, "Surface", "A decoded Surface: its pixels, its facts and what the report says of it.")
+      .def_property_readonly("did", &Surface::did, "The Surface's identifier.")
+      .def_property_readonly("rgba", &rgba_view,
+                             "The pixels as a read-only numpy.uint8 array of shape (height, width, 4), RGBA, rows "
+                             "top to bottom; a view of the decoded buffer, not a copy.")
+      .def_property_readonly("width", [](const Surface& s) { return s.image().width; }, "Width in pixels.")
+      .def_property_readonly("height", [](const Surface& s) { return s.image().height; }, "Height in pixels.")
+      .def_property_readonly(
+          "format",
+          [](const Surface& s) {
+            return optional_text(s.image().format ? std::optional(to_string(*s.image().format)) : std::nullopt);
+          },
+          "The texture's pixel format as the survey's table names it (\"Dxt5\", \"R8G8B8\", \"P8\", ...); None "
+          "for a solid colour.")
+      .def_property_readonly("solid", [](const Surface& s) { return s.image().solid; },
+                             "Whether the Surface is a solid colour (decoded as one pixel).")
+      .def_property_readonly("surface_type", [](const Surface& s) { return s.image().surface_type; },
+                             "The Surface's flag word.")
+      .def_property_readonly(
+          "texture", [](const Surface& s) { return s.image().texture_id; },
+          "The identifier of the Texture the pixels came from; None for a solid colour.")
+      .def_property_readonly("stats", &statistics_of,
+                             "The ten statistics by name (mean_r, mean_g, mean_b, std_r, std_g, std_b, luminance, "
+                             "luminance_variance, dominant_hue, saturation), as the survey's table gives them.")
+      .def_property_readonly(
+          "category", [](const Surface& s) { return std::string(category_name(s.assessment().category)); },
+          "The heuristic's material category, as the report names it.")
+      .def_property_readonly("suggestion", [](const Surface& s) { return std::string(s.assessment().suggestion.text); },
+                             "The report's suggested override line.")
+      .def("__repr__", [](const Surface& s) {
+        return fmt::format("<tarnvale.Surface 0x{:08X} {}x{}>", s.did(), s.image().width, s.image().height);
+      });
+}
+
+}  // namespace tarnvale::python

@@ -1,0 +1,61 @@
+// tarnvale.survey: the rows of surfaces.jsonl without writing a file.
+#include <optional>
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl/filesystem.h>
+
+#include "archive.hpp"
+#include "arguments.hpp"
+#include "errors.hpp"
+#include "interruptible.hpp"
+#include "override_tables.hpp"
+#include "python_value.hpp"
+#include "survey/survey_rows.hpp"
+
+#include "registration.hpp"
+
+namespace tarnvale::python {
+
+namespace py = pybind11;
+
+namespace {
+
+py::list survey(const py::object& portal_arg, const py::object& cell_arg, int jobs_arg, const py::object& overrides) {
+  const unsigned jobs = jobs_of(jobs_arg);
+  std::optional<OverrideTable> table;
+  if (!overrides.is_none()) table = load_table(overrides.cast<std::filesystem::path>());
+  const GivenArchive portal = given_archive(portal_arg);
+  std::optional<GivenArchive> cell;
+  if (!cell_arg.is_none()) cell = given_archive(cell_arg);
+  check_roles(portal, cell ? &*cell : nullptr);
+
+  const workbench::SurveyResult result = run_interruptible([&] {
+    const workbench::SurveyInputs inputs{.portal = *portal.database,
+                                         .cell = cell ? cell->database.get() : nullptr,
+                                         .table = table ? &*table : nullptr};
+    std::ostream nowhere(nullptr);
+    auto surveyed = workbench::survey_rows(inputs, jobs, std::nullopt, nowhere, false);
+    if (!surveyed) raise_chain(ErrorKind::Dat, surveyed.error());
+    return std::move(*surveyed);
+  });
+  const workbench::SurveyColumns columns = result.columns();
+  py::list rows(result.rows.size());
+  for (std::size_t i = 0; i < result.rows.size(); ++i) {
+    rows[i] = python_value(workbench::json_object(result.rows[i], columns));
+  }
+  return rows;
+}
+
+}  // namespace
+
+void register_survey(py::module_& m) {
+  m.def("survey", &survey, py::arg("portal"), py::arg("cell") = py::none(), py::kw_only(), py::arg("jobs") = 0,
+        py::arg("overrides") = py::none(),
+        "Surveys every Surface of the portal archive as `tarnvale survey` does and returns its rows: one dict per "
+        "surface in identifier order, with the keys and values of surfaces.jsonl. With a cell archive the rows "
+        "gain refs and landblocks; with an override table (a path) override and final. Writes no file. portal and "
+        "cell are Archives or paths; jobs surfaces are decoded at once (0: one per core). The GIL is released; "
+        "Ctrl-C raises KeyboardInterrupt promptly.");
+}
+
+}  // namespace tarnvale::python

@@ -1,0 +1,102 @@
+"""Readers for a game client's DAT archives: records, surfaces as numpy arrays,
+the survey, the world's use counts and the category override table."""
+
+import os
+import pathlib
+from types import TracebackType
+from typing import Any, Iterable, Mapping, TypedDict
+
+import numpy
+import numpy.typing
+
+_Path = str | os.PathLike[str]
+
+class Error(Exception):
+    """Base class of the errors this module raises itself."""
+
+class DatError(Error):
+    """An archive that cannot be used: not an archive, damaged, or of the wrong kind."""
+    messages: list[str]
+
+class ReadError(Error):
+    """A record that cannot be read or unpacked; str() is the text the tools print."""
+    messages: list[str]
+
+class TextureDecodeError(Error):
+    """A texture whose pixels cannot be converted to RGBA."""
+    messages: list[str]
+
+class OverrideTableError(Error, ValueError):
+    """An override table with errors, every problem as "FILE:LINE: error: MESSAGE"."""
+    problems: list[str]
+
+class Surface:
+    """A decoded Surface: its pixels, its facts and what the report says of it."""
+    @property
+    def did(self) -> int: ...
+    @property
+    def rgba(self) -> numpy.typing.NDArray[numpy.uint8]:
+        """Read-only (height, width, 4) RGBA view of the decoded buffer."""
+    @property
+    def width(self) -> int: ...
+    @property
+    def height(self) -> int: ...
+    @property
+    def format(self) -> str | None:
+        """The texture's pixel format ("Dxt5", "R8G8B8", "P8", ...); None for a solid colour."""
+    @property
+    def solid(self) -> bool: ...
+    @property
+    def surface_type(self) -> int: ...
+    @property
+    def texture(self) -> int | None: ...
+    @property
+    def stats(self) -> dict[str, float]:
+        """mean_r, mean_g, mean_b, std_r, std_g, std_b, luminance, luminance_variance, dominant_hue, saturation."""
+    @property
+    def category(self) -> str: ...
+    @property
+    def suggestion(self) -> str: ...
+
+class Archive:
+    """An archive opened for reading; a context manager."""
+    def __init__(self, path: _Path) -> None: ...
+    @property
+    def path(self) -> pathlib.Path:
+        """The path the archive was opened from, as a pathlib.Path."""
+    @property
+    def closed(self) -> bool: ...
+    def close(self) -> None: ...
+    def __enter__(self) -> Archive: ...
+    def __exit__(self, exc_type: type[BaseException] | None, exc: BaseException | None,
+                 tb: TracebackType | None) -> None: ...
+    def __len__(self) -> int: ...
+    def __contains__(self, did: object) -> bool: ...
+    def ids(self) -> list[int]:
+        """Every identifier in the directory, ascending."""
+    def read(self, did: int) -> bytes:
+        """The record's bytes, decompressed. KeyError if absent, ReadError if unreadable."""
+    def surface(self, did: int) -> Surface:
+        """Decodes a Surface. ValueError for another kind of record, KeyError if absent,
+        ReadError or TextureDecodeError if it cannot be decoded."""
+
+class OverrideRow(TypedDict):
+    did: int
+    category: str
+    note: str
+
+def survey(portal: Archive | _Path, cell: Archive | _Path | None = None, *, jobs: int = 0,
+           overrides: _Path | None = None) -> list[dict[str, Any]]:
+    """The rows of `tarnvale survey`'s surfaces.jsonl, one dict per surface; writes no file."""
+
+def world_uses(portal: Archive | _Path, cell: Archive | _Path, *, jobs: int = 0) -> dict[int, dict[int, int]]:
+    """{landblock: {surface: refs}}, the counts of `tarnvale uses`' by_landblock.csv."""
+
+def count_refs(portal: Archive | _Path, cell: Archive | _Path, landblock: int, surface: int) -> int:
+    """One surface's references in one landblock, as surface-dump --sample-uses counts them."""
+
+def read_override_table(path: _Path) -> list[OverrideRow]:
+    """The table's overrides in line order."""
+
+def write_override_table(path: _Path, rows: Iterable[Mapping[str, Any]]) -> None:
+    """Writes rows as a table (header did,category,note), atomically."""
