@@ -87,13 +87,33 @@ std::string fill_template(std::string_view page, const std::map<std::string_view
   return out;
 }
 
-// Suggestions first, then the most used, then by identifier.
-bool card_order(const SurveyRow* a, const SurveyRow* b) {
-  const auto suggested = [](const SurveyRow* r) { return r->facts && r->facts->assessment.suggestion.category; };
-  if (suggested(a) != suggested(b)) return suggested(a);
-  const std::uint64_t ua = a->use ? a->use->refs : 0, ub = b->use ? b->use->refs : 0;
-  if (ua != ub) return ua > ub;
-  return a->did < b->did;
+// Where a card stands in its section: suggestions first, then the most used,
+// then by identifier. The surfaces of a group (identical pictures) stand
+// together, in the place of the group (a suggestion in any member, the
+// members' uses summed, its lowest identifier), lowest identifier first.
+struct CardPlace {
+  bool suggested = false;
+  std::uint64_t refs = 0;
+  std::uint32_t group = 0;
+};
+
+std::uint32_t group_of(const SurveyRow& row) { return row.likeness ? row.likeness->group : row.did; }
+
+std::map<std::uint32_t, CardPlace> group_places(std::span<const SurveyRow> rows) {
+  std::map<std::uint32_t, CardPlace> places;
+  for (const SurveyRow& row : rows) {
+    CardPlace& place = places[group_of(row)];
+    place.group = group_of(row);
+    place.suggested = place.suggested || (row.facts && row.facts->assessment.suggestion.category);
+    place.refs += row.use ? row.use->refs : 0;
+  }
+  return places;
+}
+
+bool comes_before(const CardPlace& a, const CardPlace& b) {
+  if (a.suggested != b.suggested) return a.suggested;
+  if (a.refs != b.refs) return a.refs > b.refs;
+  return a.group < b.group;
 }
 
 Json card_json(const SurveyRow& row) {
@@ -118,6 +138,15 @@ Json card_json(const SurveyRow& row) {
     json["refs"] = row.use->refs;
     json["landblocks"] = row.use->landblocks;
   }
+  // The page learns from these as the library does: the distances exactly
+  // as surfaces.jsonl writes them, so that both give the same suggestions.
+  if (row.likeness) {
+    json["group"] = hex_id(row.likeness->group);
+    json["group_size"] = row.likeness->group_size;
+    Json similar = Json::array();
+    for (const SimilarSurface& other : row.likeness->similar) similar.push_back(Json::array({hex_id(other.did), other.distance}));
+    json["similar"] = std::move(similar);
+  }
   return json;
 }
 
@@ -126,6 +155,13 @@ Json card_json(const SurveyRow& row) {
 Json sections_json(std::span<const SurveyRow> rows) {
   std::map<std::string, std::vector<const SurveyRow*>> by_final;
   for (const SurveyRow& row : rows) by_final[final_category(row)].push_back(&row);
+  const std::map<std::uint32_t, CardPlace> places = group_places(rows);
+  const auto card_order = [&places](const SurveyRow* a, const SurveyRow* b) {
+    const CardPlace& pa = places.at(group_of(*a));
+    const CardPlace& pb = places.at(group_of(*b));
+    if (pa.group != pb.group) return comes_before(pa, pb);
+    return a->did < b->did;
+  };
   std::vector<std::string> order;
   for (SurfaceCategory category : kHeuristicCategories) order.emplace_back(category_name(category));
   for (const auto& [name, cards] : by_final) {
@@ -186,6 +222,9 @@ std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::strin
                {"names", std::move(names)},
                {"statistics", statistic_columns()},
                {"table", table_json(given)},
+               {"learning", {{"distance_scale", kLearnedDistanceScale},
+                             {"prior", kLearnedPrior},
+                             {"table_confidence", kLearnedTableConfidence}}},
                {"sections", sections_json(rows)}};
   data["key"] = fingerprint(dump(data));
   return fill_template(kContactSheetTemplate, {{"title", fmt::format("Surfaces of {}", escape_html(archive_name))},
