@@ -190,6 +190,38 @@ test('learned suggestions accepted at once among the shown cards, and one undo',
   await page.context().close();
 });
 
+test('"Most likely wrong first" puts learned suggestions against the heuristic first and decided cards last', async () => {
+  const first = survey('order');
+  const page = await openSheet(first.page);
+  const [big] = groups(first.rows);
+  await select(page, big[0]);
+  const against = first.rows.find(row => row.group === big[0]).category === 'Metal' ? '5' : '3';  // Lava or Metal
+  await page.keyboard.press(against);
+  await page.selectOption('#order', 'wrong');
+  const order = await shownDids(page);
+  const learners = await page.evaluate(() => contactSheet.cards.filter(card => contactSheet.live.learnedOf(card.did) &&
+      !card.lead).map(card => card.did));
+  assert.ok(learners.length >= 3);
+  assert.deepEqual(order.slice(0, learners.length).sort(), learners.sort());
+  assert.equal(order.at(-1), big[0]);
+  assert.equal(new Set(order).size, order.length);
+  assert.equal(order.length, first.rows.length - groups(first.rows).reduce((n, g) => n + g.length - 1, 0));
+  assert.equal(await page.locator('#section-order').isVisible(), true);
+  assert.equal(await page.locator('section[data-category]:not(.hidden)').count(), 0, 'the sections make way');
+  // Opened, a group's members follow its card, each once.
+  await select(page, order[0]);
+  await page.evaluate(did => contactSheet.toggleGroup(contactSheet.card(did)), big[0]);
+  const opened = await shownDids(page);
+  assert.deepEqual(opened.slice(-big.length), big);
+  assert.equal(new Set(opened).size, opened.length);
+  // The order is kept in the address.
+  await page.reload();
+  await page.waitForFunction(() => globalThis.contactSheet?.live !== undefined);
+  assert.equal(await page.inputValue('#order'), 'wrong');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('the detail view shows the look-alikes, and a click opens one', async () => {
   const first = survey('detail');
   const page = await openSheet(first.page);

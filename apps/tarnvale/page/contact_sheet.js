@@ -357,9 +357,9 @@
   // reviewer is walking.
   let ranked = [];
   function rank() {
-    const byCard = cards.filter(card => !hiddenInGroup(card)).map(card => {
+    const byCard = cards.filter(card => card.lead === undefined).map(card => {
       const refs = card.row.refs === undefined ? undefined
-          : sheet.targets(card).reduce((sum, did) => sum + cardsByDid.get(did).row.refs, 0);
+          : card.members.reduce((sum, member) => sum + member.row.refs, 0);
       return { did: card.did, category: card.row.category ?? null, suggested: card.row.suggested ?? null,
                final: pendingFinal(card), decided: live.decidedOf(card.did) !== null, learned: live.learnedOf(card.did),
                similar: card.row.similar, refs };
@@ -384,7 +384,7 @@
       section.count.textContent = narrowed ? `${section.shown.length} of ${section.cards.length}` : section.cards.length;
     }
     if (ordered && (rankAgain || ranked.length === 0)) rank();
-    // A group opened since the ranking shows its members after its card.
+    // A group's card ranks for the group; opened, its members follow it.
     orderSection.shown = ordered ? ranked.flatMap(card => (openGroups.has(card.did) ? card.members : [card]))
                                            .filter(card => card.shown) : [];
     orderSection.count.textContent = `${orderSection.shown.length}`;
