@@ -4,8 +4,11 @@
 //     requestAnimationFrame after the page's script is done), from the start
 //     of navigation;
 //   - how many thumbnails the page loaded in its first two seconds;
-//   - keystrokes in the filter box, in the state menu, and the review keys
-//     (move, pick, accept, undo, clear): the browser's own Event Timing, from
+//   - keystrokes in the filter box, in the state menu, the keys that move
+//     between cards, and the decision keys (pick, accept, undo, clear, accept
+//     the learned suggestion, accept every learned suggestion shown; a
+//     decision also redraws the cards that learn from it): the browser's own
+//     Event Timing, from
 //     the key to the next frame presented after its handlers ran. The browser
 //     reports only events of 16 ms or more; a key it does not report took less
 //     and is counted as 16 ms.
@@ -29,7 +32,8 @@ const kReportedFrom = 16;
 function probe() {
   const bench = (window.sheetBench = { keys: [], events: [], drawn: null });
   addEventListener('keydown', event => {
-    const kind = event.target.id === 'filter' ? 'filter' : event.target.id === 'state' ? 'state menu' : 'review key';
+    const kind = event.target.id === 'filter' ? 'filter' : event.target.id === 'state' ? 'state menu'
+        : /^[0-9acuLl]$/.test(event.key) ? 'decision key' : 'move key';
     bench.keys.push({ kind, start: event.timeStamp });
   }, true);
   new PerformanceObserver(list => {
@@ -66,7 +70,8 @@ async function measurePage(browser, path) {
   }
   await page.focus('#filter');
   await page.keyboard.press('Escape');
-  const reviewKeys = ['j', 'j', 'j', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowUp', '3', 'u', '0', 'c', 'k', 'a'];
+  const reviewKeys = ['j', 'j', 'j', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowUp', '3', 'u', '0', 'c', 'k', 'a',
+                      'j', '1', 'j', 'l', 'L', 'u'];
   for (const key of reviewKeys) {
     await page.keyboard.press(key);
     await page.waitForTimeout(80);
@@ -97,7 +102,7 @@ const add = (what, pick) => {
 add('first contentful paint', r => [r.paint]);
 add('frame drawing the cards', r => [r.drawn ?? r.paint]);
 add('load event', r => [r.load]);
-for (const kind of ['filter', 'state menu', 'review key']) {
+for (const kind of ['filter', 'state menu', 'move key', 'decision key']) {
   add(`${kind}: median`, r => r.latencies.filter(l => l.kind === kind).map(l => l.ms));
   add(`${kind}: slowest`, r => {
     const times = r.latencies.filter(l => l.kind === kind).map(l => l.ms);

@@ -55,9 +55,10 @@ test('the learned rule on a table of cases', () => {
   for (const { name, members, similar, decided, learned } of cases) {
     const map = new Map(Object.entries(decided));
     assert.deepEqual(plain(learnedFor(S, members, similar, map, constants)), learned, name);
-    // The survey's own form of the list gives the same.
+    // The survey's own form of the list, and the page's flat one, give the same.
     const objects = similar.map(([did, distance]) => ({ did, distance }));
     assert.deepEqual(plain(learnedFor(S, members, objects, map, constants)), learned, `${name} (objects)`);
+    assert.deepEqual(plain(learnedFor(S, members, similar.flat(), map, constants)), learned, `${name} (flat)`);
   }
 });
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -116,7 +117,18 @@ bool comes_before(const CardPlace& a, const CardPlace& b) {
   return a.group < b.group;
 }
 
-Json card_json(const SurveyRow& row) {
+// A surface's position among the survey's rows: the page lists every
+// identifier once (`dids`) and a look-alike by its position there, which
+// keeps thousands of look-alike lists short.
+using RowIndex = std::unordered_map<std::uint32_t, std::size_t>;
+
+RowIndex row_index(std::span<const SurveyRow> rows) {
+  RowIndex index;
+  for (std::size_t i = 0; i < rows.size(); ++i) index.emplace(rows[i].did, i);
+  return index;
+}
+
+Json card_json(const SurveyRow& row, const RowIndex& index) {
   Json json = {{"did", hex_id(row.did)}};
   if (row.override_category) json["override"] = *row.override_category;
   if (row.facts) {
@@ -140,11 +152,17 @@ Json card_json(const SurveyRow& row) {
   }
   // The page learns from these as the library does: the distances exactly
   // as surfaces.jsonl writes them, so that both give the same suggestions.
+  // The look-alikes are flat: position, distance, position, distance, ...
   if (row.likeness) {
     json["group"] = hex_id(row.likeness->group);
     json["group_size"] = row.likeness->group_size;
     Json similar = Json::array();
-    for (const SimilarSurface& other : row.likeness->similar) similar.push_back(Json::array({hex_id(other.did), other.distance}));
+    for (const SimilarSurface& other : row.likeness->similar) {
+      const auto at = index.find(other.did);
+      if (at == index.end()) continue;  // never: look-alikes are surveyed surfaces
+      similar.push_back(at->second);
+      similar.push_back(other.distance);
+    }
     json["similar"] = std::move(similar);
   }
   return json;
@@ -156,6 +174,7 @@ Json sections_json(std::span<const SurveyRow> rows) {
   std::map<std::string, std::vector<const SurveyRow*>> by_final;
   for (const SurveyRow& row : rows) by_final[final_category(row)].push_back(&row);
   const std::map<std::uint32_t, CardPlace> places = group_places(rows);
+  const RowIndex index = row_index(rows);
   const auto card_order = [&places](const SurveyRow* a, const SurveyRow* b) {
     const CardPlace& pa = places.at(group_of(*a));
     const CardPlace& pb = places.at(group_of(*b));
@@ -174,7 +193,7 @@ Json sections_json(std::span<const SurveyRow> rows) {
     if (found == by_final.end()) continue;
     std::ranges::sort(found->second, card_order);
     Json cards = Json::array();
-    for (const SurveyRow* row : found->second) cards.push_back(card_json(*row));
+    for (const SurveyRow* row : found->second) cards.push_back(card_json(*row, index));
     sections.push_back({{"name", name.empty() ? "Failed" : name}, {"failed", name.empty()}, {"cards", std::move(cards)}});
   }
   return sections;
@@ -226,6 +245,9 @@ std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::strin
                              {"prior", kLearnedPrior},
                              {"table_confidence", kLearnedTableConfidence}}},
                {"sections", sections_json(rows)}};
+  Json dids = Json::array();
+  for (const SurveyRow& row : rows) dids.push_back(hex_id(row.did));
+  data["dids"] = std::move(dids);
   data["key"] = fingerprint(dump(data));
   return fill_template(kContactSheetTemplate, {{"title", fmt::format("Surfaces of {}", escape_html(archive_name))},
                                                {"style", std::string(kContactSheetStyle)},

@@ -52,7 +52,12 @@
   for (const line of data.table.lines) if (line.did) overrides[line.did] = line.category;
   const surveyed = new Set();
   const rows = data.sections.flatMap(section => section.cards);
-  for (const row of rows) surveyed.add(row.did);
+  for (const row of rows) {
+    surveyed.add(row.did);
+    // Look-alikes come by their position in data.dids: named in place.
+    const similar = row.similar;
+    if (similar) for (let i = 0; i < similar.length; i += 2) similar[i] = data.dids[similar[i]];
+  }
   const fitsSurvey = (did, edit) => surveyed.has(did) &&
       (edit.clear === true || (typeof edit.category === 'string' && !sheet.table.categoryProblem(edit.category, data.names)));
   let storage = null;
@@ -73,6 +78,7 @@
   }
   const live = new sheet.learning.LiveLearning(rows, decided, data.learning);
   sheet.live = live;
+  requestAnimationFrame(() => setTimeout(() => live.index(), 0));  // after the first paint
 
   // The category a card ends with once its pending edit is written.
   function pendingFinal(card) {

@@ -9,16 +9,29 @@
 //   contactSheet.learning.learnedFor(did, members, similar, decided, constants)
 //   contactSheet.learning.reviewOrder(cards, constants)
 //   new contactSheet.learning.LiveLearning(rows, decided, constants)
-// Identifiers are the survey's text, "0x08XXXXXX"; a similar list is
-// [[did, distance], ...] or [{did, distance}, ...], nearest first; decided is
-// a Map did -> category; constants are the page data's `learning`:
-// {distance_scale, prior, table_confidence}.
+// Identifiers are the survey's text, "0x08XXXXXX"; a similar list is nearest
+// first, flat as the page keeps it ([did, distance, did, distance, ...]) or as
+// surfaces.jsonl writes it ([{did, distance}, ...], or [[did, distance], ...]);
+// decided is a Map did -> category; constants are the page data's
+// `learning`: {distance_scale, prior, table_confidence}.
 (() => {
   'use strict';
   const sheet = (globalThis.contactSheet ??= {});
 
   const idValue = did => parseInt(did, 16);
-  const entryOf = similar => (Array.isArray(similar) ? similar : [similar.did, similar.distance]);
+
+  // Calls visit(did, distance) for each entry of a similar list, in order.
+  function eachSimilar(similar, visit) {
+    if (!similar || similar.length === 0) return;
+    if (typeof similar[0] === 'string') {
+      for (let i = 0; i < similar.length; i += 2) visit(similar[i], similar[i + 1]);
+    } else {
+      for (const entry of similar) {
+        if (Array.isArray(entry)) visit(entry[0], entry[1]);
+        else visit(entry.did, entry.distance);
+      }
+    }
+  }
 
   // How much a decided surface at this distance counts: 1 when identical,
   // a half at the distance scale, fading with the square beyond.
@@ -48,16 +61,15 @@
 
     const votes = new Map();  // category -> {weight, from}, in the order of the nearest voters
     let total = 0;
-    for (const entry of similar ?? []) {
-      const [other, distance] = entryOf(entry);
+    eachSimilar(similar, (other, distance) => {
       const category = decided.get(other);
-      if (category === undefined) continue;
+      if (category === undefined) return;
       const weight = closeness(distance, constants.distance_scale);
       total += weight;
       const vote = votes.get(category);
       if (vote) vote.weight += weight;
       else votes.set(category, { weight, from: other });
-    }
+    });
     let best = null;
     for (const [category, vote] of votes) {
       if (best === null || vote.weight > best.weight) best = { category, ...vote };
@@ -79,21 +91,44 @@
       this.decided = new Map(decided);
       this.rows = new Map();
       this.groups = new Map();     // group -> its members, lowest first
-      this.listedBy = new Map();   // did -> the surfaces whose similar list holds it
+      this.listedBy = null;        // did -> the surfaces whose similar list holds it, made when first needed
       this.learned = new Map();    // did -> suggestion, for those that learn one
       for (const row of rows) {
         this.rows.set(row.did, row);
         if (row.group === undefined) continue;
         if (!this.groups.has(row.group)) this.groups.set(row.group, []);
         this.groups.get(row.group).push(row.did);
-        for (const entry of row.similar ?? []) {
-          const [other] = entryOf(entry);
-          if (!this.listedBy.has(other)) this.listedBy.set(other, []);
-          this.listedBy.get(other).push(row.did);
-        }
       }
       for (const members of this.groups.values()) members.sort((a, b) => idValue(a) - idValue(b));
-      for (const did of this.rows.keys()) this.relearn(did);
+      // Only a surface with a decided twin or look-alike learns anything.
+      if (this.decided.size > 0) for (const did of this.rows.keys()) this.relearn(did);
+    }
+
+    // The reverse index. A page makes it once it has been drawn, so that the
+    // first paint does not wait for it, nor the first decision.
+    index() {
+      if (this.listedBy) return this.listedBy;
+      this.listedBy = new Map();
+      for (const row of this.rows.values()) {
+        eachSimilar(row.similar, other => {
+          const listing = this.listedBy.get(other);
+          if (listing) listing.push(row.did);
+          else this.listedBy.set(other, [row.did]);
+        });
+      }
+      return this.listedBy;
+    }
+
+    // The surfaces whose suggestion the given decided ones may change: they
+    // themselves, their groups' members and the surfaces that list them.
+    reach(dids) {
+      const reached = new Set();
+      for (const did of dids) {
+        reached.add(did);
+        for (const member of this.membersOf(did) ?? []) reached.add(member);
+        for (const other of this.index().get(did) ?? []) reached.add(other);
+      }
+      return reached;
     }
 
     membersOf(did) {
@@ -114,14 +149,11 @@
     // Applies decisions ([did, category or null for none]) and learns again
     // wherever they count; returns the identifiers whose suggestion it looked at.
     decide(changes) {
-      const touched = new Set();
       for (const [did, category] of changes) {
         if (category === null || category === undefined) this.decided.delete(did);
         else this.decided.set(did, category);
-        touched.add(did);
-        for (const member of this.membersOf(did)) touched.add(member);
-        for (const other of this.listedBy.get(did) ?? []) touched.add(other);
       }
+      const touched = this.reach(changes.map(([did]) => did));
       for (const did of touched) this.relearn(did);
       return touched;
     }
@@ -149,10 +181,13 @@
     add(card.category, 1);
     add(card.suggested, 0.5);
     if (card.learned) add(card.learned.category, card.learned.confidence);
-    const neighbours = (card.similar ?? []).map(entryOf).filter(([did]) => finalOf.has(did));
+    const neighbours = [];
+    eachSimilar(card.similar, (did, distance) => {
+      if (finalOf.has(did)) neighbours.push([finalOf.get(did), closeness(distance, constants.distance_scale)]);
+    });
     let near = 0;
-    for (const [, distance] of neighbours) near += closeness(distance, constants.distance_scale);
-    for (const [did, distance] of neighbours) add(finalOf.get(did), closeness(distance, constants.distance_scale) / near);
+    for (const [, weight] of neighbours) near += weight;
+    for (const [category, weight] of neighbours) add(category, weight / near);
     let all = 0;
     let most = 0;
     for (const weight of weights.values()) {
@@ -175,5 +210,5 @@
     return ranked.map(({ did, score }) => ({ did, score }));
   }
 
-  sheet.learning = { learnedFor, reviewOrder, LiveLearning, closeness };
+  sheet.learning = { learnedFor, reviewOrder, LiveLearning, closeness, eachSimilar };
 })();

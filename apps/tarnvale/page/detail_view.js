@@ -81,19 +81,22 @@
   // category it ends with (a decided one marked as such).
   function similarHtml(row) {
     if (!row.similar?.length) return '';
-    const items = row.similar.map(([did, distance]) => {
-      const other = sheet.card(did);
-      if (!other) return '';
-      const decided = sheet.live.decidedOf(did);
-      const category = decided ?? sheet.pendingFinal(other) ?? 'Failed';
-      const picture = other.row.thumb ? `<img alt="" loading="lazy" src="${escapeHtml(data.thumbs)}/${did}.png">` : '';
-      return `<button type="button" class="similar${decided ? ' decided' : ''}" data-did="${did}" ` +
-             `title="${did}: ${escapeHtml(category)}${decided ? ', decided' : ''}; distance ${distance}">` +
-             `<span class="similar-thumb">${picture}</span><span class="similar-did">${did.slice(-6)}</span>` +
-             `<span class="similar-category">${escapeHtml(category)}</span>` +
-             `<span class="similar-distance">${distance.toFixed(3)}</span></button>`;
-    });
+    const items = [];
+    sheet.learning.eachSimilar(row.similar, (did, distance) => items.push(similarButton(did, distance)));
     return `<h3>Looks like</h3><div class="similar-list">${items.join('')}</div>`;
+  }
+
+  function similarButton(did, distance) {
+    const other = sheet.card(did);
+    if (!other) return '';
+    const decided = sheet.live.decidedOf(did);
+    const category = decided ?? sheet.pendingFinal(other) ?? 'Failed';
+    const picture = other.row.thumb ? `<img alt="" loading="lazy" src="${escapeHtml(data.thumbs)}/${did}.png">` : '';
+    return `<button type="button" class="similar${decided ? ' decided' : ''}" data-did="${did}" ` +
+           `title="${did}: ${escapeHtml(category)}${decided ? ', decided' : ''}; distance ${distance}">` +
+           `<span class="similar-thumb">${picture}</span><span class="similar-did">${did.slice(-6)}</span>` +
+           `<span class="similar-category">${escapeHtml(category)}</span>` +
+           `<span class="similar-distance">${distance.toFixed(3)}</span></button>`;
   }
 
   function learnedHtml(card) {
@@ -259,7 +262,8 @@
   document.addEventListener('sheet:edit', event => {
     if (shownDid === null) return;
     const row = sheet.card(shownDid).row;
-    const near = new Set([shownDid, ...(event.detail.dids ?? []), ...(row.similar ?? []).map(([did]) => did)]);
+    const near = new Set([shownDid]);
+    sheet.learning.eachSimilar(row.similar, did => near.add(did));
     if (event.detail.did === shownDid || (event.detail.dids ?? []).some(did => near.has(did))) render();
   });
   addEventListener('resize', () => { if (shownDid !== null) place(); });
