@@ -91,7 +91,8 @@ std::string fill_template(std::string_view page, const std::map<std::string_view
 // Where a card stands in its section: suggestions first, then the most used,
 // then by identifier. The surfaces of a group (identical pictures) stand
 // together, in the place of the group (a suggestion in any member, the
-// members' uses summed, its lowest identifier), lowest identifier first.
+// members' uses summed, its lowest identifier), and by the same rule among
+// themselves.
 struct CardPlace {
   bool suggested = false;
   std::uint64_t refs = 0;
@@ -115,6 +116,12 @@ bool comes_before(const CardPlace& a, const CardPlace& b) {
   if (a.suggested != b.suggested) return a.suggested;
   if (a.refs != b.refs) return a.refs > b.refs;
   return a.group < b.group;
+}
+
+CardPlace own_place(const SurveyRow& row) {
+  return {.suggested = row.facts && row.facts->assessment.suggestion.category,
+          .refs = row.use ? row.use->refs : 0,
+          .group = row.did};
 }
 
 // A surface's position among the survey's rows: the page lists every
@@ -179,7 +186,7 @@ Json sections_json(std::span<const SurveyRow> rows) {
     const CardPlace& pa = places.at(group_of(*a));
     const CardPlace& pb = places.at(group_of(*b));
     if (pa.group != pb.group) return comes_before(pa, pb);
-    return a->did < b->did;
+    return comes_before(own_place(*a), own_place(*b));
   };
   std::vector<std::string> order;
   for (SurfaceCategory category : kHeuristicCategories) order.emplace_back(category_name(category));
