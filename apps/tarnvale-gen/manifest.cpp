@@ -1,15 +1,30 @@
 #include "manifest.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace tarnvale_gen {
+
+namespace {
+
+std::string_view material_text(const GeneratedSurface& s) {
+  if (s.material) return material_name(*s.material);
+  if (!s.category.empty()) return s.category;
+  return "-";
+}
+
+}  // namespace
 
 // Each line starts with its kind; fields are separated by one space and
 // identifiers are written 0x and upper-case hexadecimal digits:
 //
 //   surface 0x08000001 stone DXT5 256x256   a named surface: its material
-//                                           (lower case, "-" for none), pixel
+//                                           (lower case; for a surface made
+//                                           from an image, its label's
+//                                           category; "-" for none), pixel
 //                                           format ("solid" for a colour) and size
+//   shared 0x08000002 0x08000003            surfaces made from one image, which
+//                                           use one SurfaceTexture
 //   showcase 0x08000001                     the largest texture, used on the scanned landblock
 //   landblock 0xA9B4                        the landblock worth scanning
 //   suggestion 0x08000011 stone             a surface whose report suggests the
@@ -28,9 +43,9 @@ namespace tarnvale_gen {
 std::string manifest_text(const World& world) {
   std::string text;
   for (const auto& s : world.surfaces) {
-    text += fmt::format("surface 0x{:08X} {} {} {}x{}\n", s.id, s.material ? material_name(*s.material) : "-",
-                        s.format, s.width, s.height);
+    text += fmt::format("surface 0x{:08X} {} {} {}x{}\n", s.id, material_text(s), s.format, s.width, s.height);
   }
+  for (const auto& group : world.shared) text += fmt::format("shared 0x{:08X}\n", fmt::join(group, " 0x"));
   text += fmt::format("showcase 0x{:08X}\n", world.showcase_surface);
   text += fmt::format("landblock 0x{:04X}\n", world.landblock);
   for (const auto& s : world.suggestions) text += fmt::format("suggestion 0x{:08X} {}\n", s.id, s.suggested);

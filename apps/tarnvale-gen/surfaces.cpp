@@ -15,9 +15,11 @@ constexpr std::uint32_t kClipMap = 0x4;
 // Levels up to this many bytes are stored compressed.
 constexpr std::size_t kCompressUpTo = 64 * 1024;
 
+}  // namespace
+
 std::uint32_t add_texture(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, const Image& image,
-                          Format format) {
-  EncodedTexture encoded = encode_texture(image, format);
+                          Format format, Fidelity fidelity) {
+  EncodedTexture encoded = encode_texture(image, format, fidelity);
   TextureRecord texture;
   texture.id = ids.texture();
   texture.width = static_cast<std::int32_t>(image.width);
@@ -34,8 +36,6 @@ std::uint32_t add_texture(tarnvale::testing::ArchiveBuilder& portal, IdAllocator
   portal.add(texture.id, std::move(bytes), compress);
   return texture.id;
 }
-
-}  // namespace
 
 GeneratedSurface add_textured_surface(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
                                       const SurfacePlan& plan, std::uint64_t seed) {

@@ -41,7 +41,17 @@ struct GeneratedSurface {
   std::string format;                // "solid" for solid colours
   std::uint32_t width = 1;
   std::uint32_t height = 1;
+  // For a surface made from an image file: the image's path and the category
+  // its label gives (either may be empty).
+  std::string image{};
+  std::string category{};
 };
+
+// Writes one Texture of the image in the format and, for palettized
+// formats, its Palette; returns the Texture's identifier. Small textures
+// are stored compressed, as archives do with many small files.
+std::uint32_t add_texture(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, const Image& image,
+                          Format format, Fidelity fidelity = Fidelity::Quick);
 
 // Writes a textured Surface: its SurfaceTexture, a mipmap chain of Textures
 // (quarter, half and full size, the largest listed last, the smaller ones

@@ -54,11 +54,29 @@ EncodedTexture palettized(const Image& image, std::size_t max_colors, std::size_
   return out;
 }
 
+// Every colour of the image in its own palette entry, in order of first
+// appearance; the image must have at most 2^(8 * index_bytes) colours.
+EncodedTexture exact_palette(const Image& image, std::size_t index_bytes) {
+  const std::size_t n = std::size_t{image.width} * image.height;
+  EncodedTexture out{std::vector<std::uint8_t>(n * index_bytes), std::vector<std::uint32_t>{}};
+  std::unordered_map<std::uint32_t, std::uint32_t> index_of;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t color = packed(&image.rgba[4 * i]);
+    const auto [it, added] = index_of.emplace(color, static_cast<std::uint32_t>(out.palette->size()));
+    if (added) out.palette->push_back(color);
+    out.source[index_bytes * i] = static_cast<std::uint8_t>(it->second);
+    if (index_bytes == 2) out.source[2 * i + 1] = static_cast<std::uint8_t>(it->second >> 8);
+  }
+  return out;
+}
+
 // Block by block on this thread. The library's whole-image call hands block
 // rows to a team of OpenMP threads, whose start-up and spinning cost far more
 // than the work on the many small textures of an archive.
-EncodedTexture dxt(const Image& image, int flags) {
-  flags |= squish::kColourRangeFit;  // fast and good enough for generated content
+EncodedTexture dxt(const Image& image, int flags, Fidelity fidelity) {
+  // The range fit is fast and good enough for drawn noise; real art is worth
+  // the iterative cluster fit, several times slower and visibly closer.
+  flags |= fidelity == Fidelity::Exact ? squish::kColourIterativeClusterFit : squish::kColourRangeFit;
   const std::size_t block_bytes = (flags & squish::kDxt1) != 0 ? 8 : 16;
   const std::uint32_t blocks_x = (image.width + 3) / 4, blocks_y = (image.height + 3) / 4;
   EncodedTexture out;
@@ -83,7 +101,7 @@ EncodedTexture dxt(const Image& image, int flags) {
 
 }  // namespace
 
-EncodedTexture encode_texture(const Image& image, Format format) {
+EncodedTexture encode_texture(const Image& image, Format format, Fidelity fidelity) {
   const std::size_t n = std::size_t{image.width} * image.height;
   const std::uint8_t* px = image.rgba.data();
   EncodedTexture out;
@@ -113,11 +131,11 @@ EncodedTexture encode_texture(const Image& image, Format format) {
       out.source.resize(n);
       for (std::size_t i = 0; i < n; ++i) out.source[i] = luminance(&px[4 * i]);
       return out;
-    case code::kP8: return palettized(image, 256, 1);
-    case code::kIndex16: return palettized(image, 4096, 2);
-    case code::kDxt1: return dxt(image, squish::kDxt1);
-    case code::kDxt3: return dxt(image, squish::kDxt3);
-    case code::kDxt5: return dxt(image, squish::kDxt5);
+    case code::kP8: return fidelity == Fidelity::Exact ? exact_palette(image, 1) : palettized(image, 256, 1);
+    case code::kIndex16: return fidelity == Fidelity::Exact ? exact_palette(image, 2) : palettized(image, 4096, 2);
+    case code::kDxt1: return dxt(image, squish::kDxt1, fidelity);
+    case code::kDxt3: return dxt(image, squish::kDxt3, fidelity);
+    case code::kDxt5: return dxt(image, squish::kDxt5, fidelity);
     default: return out;  // formats the generator does not write
   }
 }

@@ -33,9 +33,15 @@ struct EncodedTexture {
   std::optional<std::vector<std::uint32_t>> palette;
 };
 
+// How closely the stored texture follows its image. Quick suits drawn
+// content: palettes are quantized and DXT blocks get a fast fit. Exact suits
+// real art: a palette holds the image's own colours (the caller makes sure
+// they fit), and DXT blocks get the encoder's best, slowest fit.
+enum class Fidelity { Quick, Exact };
+
 // Encodes an RGBA8 image. The single-channel formats keep luminance; the
-// palettized ones quantize to a palette built from the image; DXT uses a
-// real block encoder.
-EncodedTexture encode_texture(const Image& image, Format format);
+// palettized ones use a palette built from the image; DXT uses a real block
+// encoder.
+EncodedTexture encode_texture(const Image& image, Format format, Fidelity fidelity = Fidelity::Quick);
 
 }  // namespace tarnvale_gen

@@ -1,6 +1,7 @@
 #include "world.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 #include "named_surfaces.hpp"
@@ -72,25 +73,34 @@ void record_landblocks(World& world, const std::vector<LandblockPlan>& plans) {
 
 World generate_world(Scale scale, std::uint64_t seed) {
   const ScaleConfig config = config_of(scale);
-  World world{tarnvale::testing::ArchiveBuilder({config.portal_block_size, 61, true, seed}),
-              tarnvale::testing::ArchiveBuilder({config.cell_block_size, 61, true, seed + 1})};
-  world.landblock = kScannedLandblock;
+  World world = empty_world(config, seed);
   const Random random(seed);
   IdAllocator ids;
-
   const std::vector<std::uint32_t> surface_ids = add_surfaces(world, ids, config, seed, random);
+  place_surfaces(world, ids, config, surface_ids, random, Damage::Planted);
+  return world;
+}
+
+World empty_world(const ScaleConfig& config, std::uint64_t seed) {
+  return World{tarnvale::testing::ArchiveBuilder({config.portal_block_size, 61, true, seed}),
+               tarnvale::testing::ArchiveBuilder({config.cell_block_size, 61, true, seed + 1})};
+}
+
+void place_surfaces(World& world, IdAllocator& ids, const ScaleConfig& config,
+                    const std::vector<std::uint32_t>& surface_ids, const Random& random, Damage damage) {
+  world.landblock = kScannedLandblock;
   Random popularity = random.fork(kSurfacePopularity);
   const Popularity<std::uint32_t> surfaces(surface_ids, popularity);
   const ObjectPool pool =
       add_object_pool(world.portal, ids, config.pool, surfaces, world.showcase_surface, random.fork(kPool));
+  std::optional<BrokenObjects> broken;
   // The whole part of the broken setup may draw any surface.
-  const BrokenObjects broken = add_broken_objects(world.portal, ids, surface_ids[1]);
+  if (damage == Damage::Planted) broken = add_broken_objects(world.portal, ids, surface_ids[1]);
 
   std::vector<LandblockPlan> plans = plan_landblocks(config, pool, surfaces, surface_ids, random);
-  world.skipped = plant_broken_geometry(plans, broken, kScannedLandblock, random.fork(kDamage));
+  if (broken) world.skipped = plant_broken_geometry(plans, *broken, kScannedLandblock, random.fork(kDamage));
   record_landblocks(world, plans);
   add_world_map(world.cell, plans, config.outdoors, config.terrain_everywhere);
-  return world;
 }
 
 }  // namespace tarnvale_gen

@@ -6,6 +6,8 @@
 #include "archive_builder.hpp"
 #include "broken_geometry.hpp"
 #include "damaged_surfaces.hpp"
+#include "portal_ids.hpp"
+#include "random.hpp"
 #include "scale_config.hpp"
 #include "suggestion_surfaces.hpp"
 #include "surfaces.hpp"
@@ -21,6 +23,7 @@ struct World {
   std::vector<DamagedSurface> damaged{};
   std::vector<SkippedRecord> skipped{};     // what a count over every landblock skips
   std::vector<std::uint16_t> cells_only{};  // landblocks with interior cells and no info record
+  std::vector<std::vector<std::uint32_t>> shared{};  // surfaces that use one SurfaceTexture, in groups
   std::uint32_t surface_count = 0;          // every Surface record, damaged ones included
   std::uint32_t landblock_count = 0;        // landblocks with an info record or interior cells
   std::uint32_t showcase_surface = 0;       // the largest texture, used by the scanned landblock
@@ -29,5 +32,17 @@ struct World {
 
 // Builds the content of both archives, deterministically from the seed.
 World generate_world(Scale scale, std::uint64_t seed);
+
+// A world with nothing in its archives yet, their blocks sized for the scale.
+World empty_world(const ScaleConfig& config, std::uint64_t seed);
+
+// Whether the geometry gets the deliberate damage of the generated pairs.
+enum class Damage { None, Planted };
+
+// Places the surfaces already written across the world: the pool of objects
+// that use them (the first ones world.showcase_surface), the landblocks of
+// the scale with their cells, and the world map under them.
+void place_surfaces(World& world, IdAllocator& ids, const ScaleConfig& config,
+                    const std::vector<std::uint32_t>& surface_ids, const Random& random, Damage damage);
 
 }  // namespace tarnvale_gen

@@ -105,9 +105,10 @@ TEST(SurveyOverrides, OverrideAndFinalSuppressedSuggestionsAndTheSummary) {
   ASSERT_EQ(with.status, 0) << with.err;
 
   const auto header = header_of(demo.dir / "with" / "surfaces.csv");
-  ASSERT_GE(header.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(header.end() - 4, header.end()),
-            (std::vector<std::string>{"refs", "landblocks", "override", "final"}));
+  ASSERT_GE(header.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(header.end() - 9, header.end()),
+            (std::vector<std::string>{"refs", "landblocks", "group", "group_size", "override", "final", "learned",
+                                      "learned_confidence", "learned_from"}));
 
   struct Expected {
     std::string override_category, final_category;
@@ -136,6 +137,7 @@ TEST(SurveyOverrides, OverrideAndFinalSuppressedSuggestionsAndTheSummary) {
     Row expected = old;
     expected["override"] = row.at("override");
     expected["final"] = row.at("final");
+    for (const char* learned : {"learned", "learned_confidence", "learned_from"}) expected[learned] = row.at(learned);
     if (it != overridden.end() && it->second.suppressed) {
       EXPECT_FALSE(old.at("suggested").empty()) << did;
       expected["suggested"] = "";

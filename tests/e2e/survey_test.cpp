@@ -203,8 +203,14 @@ TEST(Survey, DamagedSurfacesAreErrorRowsAndLeaveTheOtherRowsUnchanged) {
       continue;
     }
     ++failed;
-    EXPECT_FALSE(record.back().empty()) << record[0];
-    for (std::size_t c = 1; c + 1 < record.size(); ++c) EXPECT_EQ(record[c], "") << record[0] << " column " << c;
+    const std::size_t error = 20;
+    EXPECT_EQ(records[0][error], "error");
+    EXPECT_FALSE(record[error].empty()) << record[0];
+    for (std::size_t c = 1; c < record.size(); ++c) {
+      if (c != error) {
+        EXPECT_EQ(record[c], "") << record[0] << " column " << c;
+      }
+    }
   }
   EXPECT_EQ(failed, expected_damaged.size());
   EXPECT_EQ(records.size(), clean_rows.size() + failed);
@@ -315,7 +321,11 @@ TEST(Show, PrintsTheSurveyRowAndWritesTheFullImage) {
         run_process(TARNVALE_PATH, {"show", "--did", typed, "--portal-dat", (dir / "portal.dat").string(), "--png",
                                     (dir / (did + ".png")).string()});
     ASSERT_EQ(r.status, row["width"] == 0 ? 1 : 0) << did << r.err;
-    EXPECT_EQ(json::parse(r.out), row) << did;
+    // Without an override table, show does not survey the archive for the
+    // surface's group and look-alikes.
+    json surveyed = row;
+    for (const char* key : {"group", "group_size", "similar"}) surveyed.erase(key);
+    EXPECT_EQ(json::parse(r.out), surveyed) << did;
     EXPECT_TRUE(r.out.starts_with("{\n  \"did\": ")) << "pretty-printed";
     if (row["width"] == 0) continue;
     const auto [w, h] = png_size(read_file(dir / (did + ".png")));

@@ -37,9 +37,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // The line without its last two comma-separated cells.
-std::string without_last_two_cells(const std::string& line) {
-  const auto last = line.rfind(',');
-  return line.substr(0, line.rfind(',', last - 1));
+// The line without its refs and landblocks cells, which come before the last
+// two (group, group_size).
+std::string without_use_cells(const std::string& line) {
+  const auto group_size = line.rfind(','), group = line.rfind(',', group_size - 1);
+  const auto landblocks = line.rfind(',', group - 1), refs = line.rfind(',', landblocks - 1);
+  return line.substr(0, refs) + line.substr(group);
 }
 
 struct Surveys {
@@ -66,15 +69,17 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
   const std::vector<std::string> weighted = lines_of(read_file(s.weighted / "surfaces.csv"));
   ASSERT_EQ(plain.size(), 6u);
   ASSERT_EQ(weighted.size(), plain.size());
-  EXPECT_FALSE(plain[0].ends_with(",refs,landblocks"));
-  EXPECT_EQ(weighted[0], plain[0] + ",refs,landblocks");
-  for (std::size_t i = 1; i < plain.size(); ++i) EXPECT_EQ(without_last_two_cells(weighted[i]), plain[i]);
+  EXPECT_TRUE(plain[0].ends_with(",error,group,group_size"));
+  EXPECT_TRUE(weighted[0].ends_with(",error,refs,landblocks,group,group_size"));
+  for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(without_use_cells(weighted[i]), plain[i]);
   // The totals of the world (as tarnvale uses counts them); 0 for the unused.
   const std::vector<Use> uses = {
       {world::kS1, 11, 4}, {world::kS2, 10, 3}, {world::kS3, 18, 3}, {world::kS4, 2, 1}, {world::kUnused, 0, 0}};
   for (std::size_t i = 0; i < uses.size(); ++i) {
     EXPECT_TRUE(weighted[i + 1].starts_with(fmt_hex(uses[i].surface))) << weighted[i + 1];
-    EXPECT_TRUE(weighted[i + 1].ends_with(fmt::format(",{},{}", uses[i].refs, uses[i].landblocks))) << weighted[i + 1];
+    const std::string line = weighted[i + 1];
+    const std::string without_group = line.substr(0, line.rfind(',', line.rfind(',') - 1));
+    EXPECT_TRUE(without_group.ends_with(fmt::format(",{},{}", uses[i].refs, uses[i].landblocks))) << line;
   }
 
   const std::vector<std::string> plain_json = lines_of(read_file(s.plain / "surfaces.jsonl"));

@@ -14,7 +14,7 @@
 
 #include "csv_reader.hpp"
 #include "file_text.hpp"
-#include "png_read.hpp"
+#include "output/png_decode.hpp"
 #include "run_process.hpp"
 #include "tarnvale/dat/dat_database.hpp"
 #include "temp_dir.hpp"
@@ -105,7 +105,7 @@ std::map<std::uint16_t, Colour> squares(const workbench::RgbaImage& map) {
 }
 
 workbench::RgbaImage read_map(const std::filesystem::path& path) {
-  auto map = testing::read_png(path);
+  auto map = workbench::read_png(path);
   EXPECT_TRUE(map.has_value()) << path << ": " << (map ? "" : map.error());
   if (!map) return {};
   EXPECT_EQ(map->width, 1024u);

@@ -41,14 +41,21 @@ TEST(SurveyTable, FailedRowLeavesEveryCellButDidAndErrorEmpty) {
   const SurveyRow row = survey_row(0x08000001, SurfaceDecodeResult(std::unexpected(
       with_context("get_file 0x08000001", DatError(DatError::NotFound{0x08000001})))));
   const auto cells = csv_cells(row, {});
+  const std::size_t error = 20;
+  EXPECT_EQ(survey_columns({})[error], "error");
   EXPECT_EQ(cells.front(), "0x08000001");
-  EXPECT_EQ(cells.back(), "get_file 0x08000001: File ID 08000001 not found in provider");
-  for (std::size_t i = 1; i + 1 < cells.size(); ++i) EXPECT_EQ(cells[i], "") << i;
+  EXPECT_EQ(cells[error], "get_file 0x08000001: File ID 08000001 not found in provider");
+  for (std::size_t i = 1; i < cells.size(); ++i) {
+    if (i != error) {
+      EXPECT_EQ(cells[i], "") << i;
+    }
+  }
 
   const Json o = json_object(row, {});
   EXPECT_EQ(o["did"], "0x08000001");
-  EXPECT_EQ(o["error"], cells.back());
-  for (const char* key : {"category", "suggested", "solid", "width", "format", "saturation", "mean_rgb", "std_rgb"}) {
+  EXPECT_EQ(o["error"], cells[error]);
+  for (const char* key : {"category", "suggested", "solid", "width", "format", "saturation", "mean_rgb", "std_rgb",
+                          "group", "group_size", "similar"}) {
     EXPECT_TRUE(o[key].is_null()) << key;
   }
 }
@@ -58,7 +65,7 @@ TEST(SurveyTable, JsonHasTheColumnsInOrderThenTheArrays) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : o.items()) keys.push_back(key);
   std::vector<std::string> expected = survey_columns({});
-  expected.insert(expected.end(), {"mean_rgb", "std_rgb"});
+  expected.insert(expected.end(), {"mean_rgb", "std_rgb", "similar"});
   EXPECT_EQ(keys, expected);
   EXPECT_TRUE(o["solid"].is_boolean());
   EXPECT_TRUE(o["width"].is_number_unsigned());
@@ -68,16 +75,33 @@ TEST(SurveyTable, JsonHasTheColumnsInOrderThenTheArrays) {
   EXPECT_NE(o.dump().find("\"mean_r\":1.0,"), std::string::npos);  // a number, not text
 }
 
-TEST(SurveyTable, UseColumnsComeLastAndDefaultToZero) {
+TEST(SurveyTable, UseColumnsFollowTheErrorAndDefaultToZero) {
   SurveyRow row = decoded_row();
+  const std::vector<std::string> columns = survey_columns({.use = true});
+  ASSERT_EQ(std::vector<std::string>(columns.end() - 5, columns.end()),
+            (std::vector<std::string>{"error", "refs", "landblocks", "group", "group_size"}));
   auto cells = csv_cells(row, {.use = true});
-  EXPECT_EQ(survey_columns({.use = true}).back(), "landblocks");
-  EXPECT_EQ(cells[cells.size() - 2], "0");
+  EXPECT_EQ(cells[cells.size() - 4], "0");
   row.use = SurfaceUse{.refs = 156, .landblocks = 3};
   cells = csv_cells(row, {.use = true});
-  EXPECT_EQ(cells[cells.size() - 2], "156");
-  EXPECT_EQ(cells.back(), "3");
+  EXPECT_EQ(cells[cells.size() - 4], "156");
+  EXPECT_EQ(cells[cells.size() - 3], "3");
   EXPECT_EQ(json_object(row, {.use = true})["refs"], 156);
+}
+
+TEST(SurveyTable, GroupAndSimilarSurfaces) {
+  SurveyRow row = decoded_row();
+  row.likeness = Likeness{.group = 0x08000003, .group_size = 2, .similar = {{0x08000009, 0.0731}, {0x0800000A, 0.25}}};
+  const auto cells = csv_cells(row, {});
+  EXPECT_EQ(cells[cells.size() - 2], "0x08000003");
+  EXPECT_EQ(cells.back(), "2");
+  const Json o = json_object(row, {});
+  EXPECT_EQ(o["group"], "0x08000003");
+  EXPECT_EQ(o["group_size"], 2);
+  EXPECT_EQ(o["similar"].dump(), R"([{"did":"0x08000009","distance":0.0731},{"did":"0x0800000A","distance":0.25}])");
+  // show without a table has none of them.
+  EXPECT_EQ(csv_cells(row, {.likeness = false}).size(), 21u);
+  EXPECT_FALSE(json_object(row, {.likeness = false}).contains("similar"));
 }
 
 TEST(SurveyTable, OverrideAndFinalComeAfterEverythingElse) {
@@ -96,15 +120,16 @@ TEST(SurveyTable, OverrideAndFinalComeAfterEverythingElse) {
       {"failed, overridden", failed, "Cloth", "Cloth"},
   };
   const std::vector<std::string> columns = survey_columns({.use = true, .overrides = true});
-  ASSERT_EQ(std::vector<std::string>(columns.end() - 4, columns.end()),
-            (std::vector<std::string>{"refs", "landblocks", "override", "final"}));
+  ASSERT_EQ(std::vector<std::string>(columns.end() - 9, columns.end()),
+            (std::vector<std::string>{"refs", "landblocks", "group", "group_size", "override", "final", "learned",
+                                      "learned_confidence", "learned_from"}));
   for (Case c : cases) {
     c.row.override_category = c.override_category;
     EXPECT_EQ(final_category(c.row), c.final_category) << c.name;
     const auto cells = csv_cells(c.row, {.use = true, .overrides = true});
     ASSERT_EQ(cells.size(), columns.size()) << c.name;
-    EXPECT_EQ(cells[cells.size() - 2], c.override_category.value_or("")) << c.name;
-    EXPECT_EQ(cells.back(), c.final_category) << c.name;
+    EXPECT_EQ(cells[cells.size() - 5], c.override_category.value_or("")) << c.name;
+    EXPECT_EQ(cells[cells.size() - 4], c.final_category) << c.name;
 
     const Json o = json_object(c.row, {.overrides = true});
     EXPECT_EQ(o["override"], c.override_category ? Json(*c.override_category) : Json(nullptr)) << c.name;
@@ -114,6 +139,21 @@ TEST(SurveyTable, OverrideAndFinalComeAfterEverythingElse) {
     EXPECT_EQ(csv_cells(c.row, {}).size(), survey_columns({}).size()) << c.name;
     EXPECT_FALSE(json_object(c.row, {}).contains("final")) << c.name;
   }
+}
+
+TEST(SurveyTable, LearnedSuggestionComesLastWithTwoDecimals) {
+  SurveyRow row = decoded_row();
+  const auto empty = csv_cells(row, {.overrides = true});
+  EXPECT_EQ(std::vector<std::string>(empty.end() - 3, empty.end()), (std::vector<std::string>{"", "", ""}));
+  EXPECT_TRUE(json_object(row, {.overrides = true})["learned"].is_null());
+  row.learned = LearnedSuggestion{"Stone", 0.8, 0x08000045};
+  const auto cells = csv_cells(row, {.overrides = true});
+  EXPECT_EQ(std::vector<std::string>(cells.end() - 3, cells.end()),
+            (std::vector<std::string>{"Stone", "0.80", "0x08000045"}));
+  const Json o = json_object(row, {.overrides = true});
+  EXPECT_EQ(o["learned"], "Stone");
+  EXPECT_EQ(o["learned_confidence"].dump(), "0.8");
+  EXPECT_EQ(o["learned_from"], "0x08000045");
 }
 
 }  // namespace

@@ -26,18 +26,16 @@ Texts texts_of(const SurfaceFacts& f) {
 
 Json text_or_null(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
-void add_likeness(Json& o, const SurveyRow& row) {
-  if (!row.likeness) {
-    o["group"] = nullptr;
-    o["group_size"] = nullptr;
-    o["similar"] = nullptr;
-    return;
-  }
-  o["group"] = hex_id(row.likeness->group);
-  o["group_size"] = row.likeness->group_size;
+void add_group(Json& o, const SurveyRow& row) {
+  o["group"] = row.likeness ? Json(hex_id(row.likeness->group)) : Json(nullptr);
+  o["group_size"] = row.likeness ? Json(row.likeness->group_size) : Json(nullptr);
+}
+
+Json similar_json(const SurveyRow& row) {
+  if (!row.likeness) return nullptr;
   Json similar = Json::array();
   for (const SimilarSurface& s : row.likeness->similar) similar.push_back({{"did", hex_id(s.did)}, {"distance", s.distance}});
-  o["similar"] = std::move(similar);
+  return similar;
 }
 
 void add_learned(Json& o, const SurveyRow& row) {
@@ -135,7 +133,7 @@ Json json_object(const SurveyRow& row, SurveyColumns extra) {
     o["refs"] = use.refs;
     o["landblocks"] = use.landblocks;
   }
-  if (extra.likeness) add_likeness(o, row);
+  if (extra.likeness) add_group(o, row);
   if (extra.overrides) {
     o["override"] = text_or_null(row.override_category.value_or(""));
     o["final"] = text_or_null(final_category(row));
@@ -149,6 +147,7 @@ Json json_object(const SurveyRow& row, SurveyColumns extra) {
     o["mean_rgb"] = nullptr;
     o["std_rgb"] = nullptr;
   }
+  if (extra.likeness) o["similar"] = similar_json(row);
   return o;
 }
 

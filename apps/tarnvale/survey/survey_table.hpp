@@ -36,8 +36,8 @@ std::vector<std::string> csv_cells(const SurveyRow& row, SurveyColumns extra);
 
 // The same row as a JSON object with the same keys, numbers as numbers, the
 // flag as a boolean and empty cells as null, plus the means and deviations
-// as the arrays mean_rgb and std_rgb, and the similar surfaces as the array
-// similar of {"did", "distance"} objects.
+// as the arrays mean_rgb and std_rgb, then (with group and group_size) the
+// similar surfaces as the array similar of {"did", "distance"} objects.
 Json json_object(const SurveyRow& row, SurveyColumns extra);
 
 // The whole files: a header line and one line per row (CSV), one object per
