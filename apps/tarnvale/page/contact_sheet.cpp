@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -157,18 +158,22 @@ Json card_json(const SurveyRow& row, const RowIndex& index) {
     json["refs"] = row.use->refs;
     json["landblocks"] = row.use->landblocks;
   }
-  // The page learns from these as the library does: the distances exactly
-  // as surfaces.jsonl writes them, so that both give the same suggestions.
-  // The look-alikes are flat: position, distance, position, distance, ...
+  // The page learns from these as the library does, so that both give the
+  // same suggestions. A surface with no twin has no group on the page. The
+  // look-alikes are flat, position then distance in ten-thousandths (the
+  // survey's distances have four decimals: the page's n / 10000 is the very
+  // same number), which keeps thousands of lists short.
   if (row.likeness) {
-    json["group"] = hex_id(row.likeness->group);
-    json["group_size"] = row.likeness->group_size;
+    if (row.likeness->group_size > 1) {
+      json["group"] = hex_id(row.likeness->group);
+      json["group_size"] = row.likeness->group_size;
+    }
     Json similar = Json::array();
     for (const SimilarSurface& other : row.likeness->similar) {
       const auto at = index.find(other.did);
       if (at == index.end()) continue;  // never: look-alikes are surveyed surfaces
       similar.push_back(at->second);
-      similar.push_back(other.distance);
+      similar.push_back(std::llround(other.distance * 10000));
     }
     json["similar"] = std::move(similar);
   }

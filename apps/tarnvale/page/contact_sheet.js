@@ -54,9 +54,14 @@
   const rows = data.sections.flatMap(section => section.cards);
   for (const row of rows) {
     surveyed.add(row.did);
-    // Look-alikes come by their position in data.dids: named in place.
+    // Look-alikes come by their position in data.dids and their distance in
+    // ten-thousandths: named and scaled in place.
     const similar = row.similar;
-    if (similar) for (let i = 0; i < similar.length; i += 2) similar[i] = data.dids[similar[i]];
+    if (!similar) continue;
+    for (let i = 0; i < similar.length; i += 2) {
+      similar[i] = data.dids[similar[i]];
+      similar[i + 1] /= 10000;
+    }
   }
   const fitsSurvey = (did, edit) => surveyed.has(did) &&
       (edit.clear === true || (typeof edit.category === 'string' && !sheet.table.categoryProblem(edit.category, data.names)));
@@ -355,7 +360,7 @@
     suggestion: card => Boolean(card.row.suggestion),
     learned: card => live.learnedOf(card.did) !== null,
     overridden: card => Boolean(card.row.override),
-    edited: card => Boolean(edits.get(card.did)),
+    edited: card => sheet.targets(card).some(did => edits.get(did)),  // a group's card: any member
   };
 
   // The review order's ranks, made when the order is chosen and when the
