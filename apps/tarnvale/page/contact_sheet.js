@@ -83,7 +83,7 @@
   }
   const live = new sheet.learning.LiveLearning(rows, decided, data.learning);
   sheet.live = live;
-  requestAnimationFrame(() => setTimeout(() => live.index(), 0));  // after the first paint
+  requestIdleCallback(() => live.index(), { timeout: 3000 });  // once the page is drawn and idle
 
   // The category a card ends with once its pending edit is written.
   function pendingFinal(card) {
