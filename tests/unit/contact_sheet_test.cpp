@@ -100,23 +100,23 @@ TEST(ContactSheetPage, CarriesTheGivenTableLineByLineOrANewOne) {
 }
 
 TEST(ContactSheetPage, GroupsStandTogetherAndLookAlikesComeByTheirPositionForTheLearning) {
-  // 1 and 3 share a picture; 2 is the most used, 4 not at all.
+  // 1 and 4 share a picture, and 6 uses between them; 2 has 10, 3 has 5.
   std::vector<SurveyRow> rows = {white_row(0x08000001), white_row(0x08000002), white_row(0x08000003),
                                  white_row(0x08000004)};
-  const std::uint64_t refs[] = {0, 10, 5, 0};
+  const std::uint64_t refs[] = {0, 10, 5, 6};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     rows[i].use = SurfaceUse{.refs = refs[i], .landblocks = 1};
     rows[i].likeness = Likeness{.group = rows[i].did, .group_size = 1, .similar = {}};
   }
-  rows[2].likeness->group = 0x08000001;
-  rows[0].likeness->group_size = rows[2].likeness->group_size = 2;
+  rows[3].likeness->group = 0x08000001;
+  rows[0].likeness->group_size = rows[3].likeness->group_size = 2;
   rows[1].likeness->similar = {{.did = 0x08000003, .distance = 0.1234}, {.did = 0x08000001, .distance = 1.5}};
 
   const json data = page_data(contact_sheet_html(rows, "client_portal.dat"));
   std::vector<std::string> order;
   for (const json& card : data["sections"][0]["cards"]) order.push_back(card["did"]);
-  // The group stands in one place (its uses summed: 5), its members by their own uses.
-  EXPECT_EQ(order, (std::vector<std::string>{"0x08000002", "0x08000003", "0x08000001", "0x08000004"}));
+  // The group stands in one place (its uses summed: 6, before 3's 5), its members by their own uses.
+  EXPECT_EQ(order, (std::vector<std::string>{"0x08000002", "0x08000004", "0x08000001", "0x08000003"}));
   const json& cards = data["sections"][0]["cards"];
   EXPECT_EQ(cards[1]["group"], "0x08000001");
   EXPECT_EQ(cards[1]["group_size"], 2);
