@@ -8,7 +8,11 @@ namespace tarnvale {
 namespace {
 
 constexpr std::size_t kGrid = kAppearanceGrid;
-constexpr int kScales = 4;  // the grid and three halvings
+// Structure is measured where every picture of 8 pixels or more has it: at
+// the grid's eighth and sixteenth of a side. Finer scales tell a picture
+// from its own smaller copy (which lost them) more than from other pictures.
+constexpr std::size_t kFirstTextureSide = kGrid / 4;
+constexpr int kScales = 2;
 
 // Roots by Newton's method from a fixed start with a fixed number of steps:
 // only + - * / on doubles, so every machine computes the same bits. The
@@ -181,6 +185,7 @@ void texture_energies(const std::vector<Cell>& cells, double* out) {
   Plane plane(kGrid * kGrid);
   for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = cells[i].lab.l * cells[i].alpha;
   std::size_t side = kGrid;
+  for (; side > kFirstTextureSide; side /= 2) plane = halve(plane, side);
   for (int scale = 0; scale < kScales; ++scale, side /= 2) {
     const Plane coarser = halve(plane, side);
     double band = 0, dx = 0, dy = 0;
@@ -211,14 +216,32 @@ void coverage(const std::vector<Cell>& cells, double* out) {
   out[1] = clear / static_cast<double>(cells.size());
 }
 
-// How much each block counts in the distance: colour first, then texture,
-// then coverage; tuned on real textures so that a picture's own variants
-// (other sizes, other formats) stay nearer than any other picture.
-constexpr double kHistogramWeight = 1.0;
-constexpr double kMeanWeight = 2.0;
-constexpr double kDeviationWeight = 2.0;
-constexpr double kTextureWeight = 3.0;
-constexpr double kCoverageWeight = 1.0;
+// How much each block counts in the distance. Chosen on real block
+// textures (the real-texture pair of bench/real-pair, labelled by
+// material): the weights that make a surface's nearest look-alike share its
+// material most often, among those that keep a picture's own variants
+// (other sizes, other formats) nearer than any other picture. Lightness and
+// spread count for more than the exact mix of colours, structure most.
+constexpr double kHistogramWeight = 0.5;
+constexpr double kMeanLightnessWeight = 2.0;
+constexpr double kMeanHueWeight = 3.0;  // the mean a and b
+constexpr double kDeviationWeight = 4.0;
+constexpr double kTextureWeight = 6.0;
+constexpr double kCoverageWeight = 3.0;
+
+// Texture energies span orders of magnitude (smooth gradients to pixel
+// noise); x / (x + 0.05) compresses them so that a difference among faint
+// textures counts as much as one among busy ones.
+double compressed(double energy) { return energy / (energy + 0.05); }
+
+double weight_of(std::size_t i) {
+  if (i < 64) return kHistogramWeight;
+  if (i == 64) return kMeanLightnessWeight;
+  if (i < 67) return kMeanHueWeight;
+  if (i < 70) return kDeviationWeight;
+  if (i < 76) return kTextureWeight;
+  return kCoverageWeight;
+}
 
 }  // namespace
 
@@ -231,15 +254,9 @@ AppearanceDescriptor describe_appearance(std::span<const std::uint8_t> rgba, std
   colour_histogram(cells, values);
   colour_moments(cells, values + 64);
   texture_energies(cells, values + 70);
-  coverage(cells, values + 82);
-  for (std::size_t i = 0; i < kAppearanceLength; ++i) {
-    const double weight = i < 64 ? kHistogramWeight
-                          : i < 67 ? kMeanWeight
-                          : i < 70 ? kDeviationWeight
-                          : i < 82 ? kTextureWeight
-                                   : kCoverageWeight;
-    descriptor[i] = static_cast<float>(weight * values[i]);
-  }
+  for (std::size_t i = 70; i < 76; ++i) values[i] = compressed(values[i]);
+  coverage(cells, values + 76);
+  for (std::size_t i = 0; i < kAppearanceLength; ++i) descriptor[i] = static_cast<float>(weight_of(i) * values[i]);
   return descriptor;
 }
 

@@ -46,7 +46,9 @@ std::optional<LearnedSuggestion> from_neighbours(std::span<const SimilarSurface>
   for (const Vote& vote : votes) {
     if (vote.weight > winner->weight) winner = &vote;
   }
-  return LearnedSuggestion{winner->category, two_decimals(winner->weight / (total + kLearnedPrior)), winner->nearest};
+  const double confidence = two_decimals(winner->weight / (total + kLearnedPrior));
+  if (confidence < kLearnedMinimumConfidence) return std::nullopt;
+  return LearnedSuggestion{winner->category, confidence, winner->nearest};
 }
 
 }  // namespace

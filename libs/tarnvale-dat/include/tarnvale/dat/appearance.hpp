@@ -18,15 +18,17 @@ namespace tarnvale {
 // - colour: a soft histogram of the cells in OKLab (4 x 4 x 4 bins,
 //   square-rooted so that distance between histograms is their Hellinger
 //   distance), and the mean and deviation of L, a and b;
-// - texture: at four scales (the grid and three halvings), the energy of
+// - texture: at two scales (the grid halved twice and three times, which
+//   every picture of 8 pixels or more has whatever its size), the energy of
 //   the band between one scale and the next and the mean horizontal and
-//   vertical differences of lightness, wrapping round as tiled textures do;
+//   vertical differences of lightness, wrapping round as tiled textures do,
+//   each compressed so that faint and busy textures both tell apart;
 // - coverage: the mean alpha and the share of cells that are mostly
 //   transparent (leaves, fences).
 // Only basic arithmetic on doubles in a fixed order is used, rounded to
 // float at the end, so the vector is the same on every machine and thread.
 inline constexpr std::size_t kAppearanceGrid = 32;
-inline constexpr std::size_t kAppearanceLength = 64 + 6 + 12 + 2;
+inline constexpr std::size_t kAppearanceLength = 64 + 6 + 6 + 2;
 using AppearanceDescriptor = std::array<float, kAppearanceLength>;
 
 // The descriptor of the first width * height pixels of an RGBA8 buffer (rows

@@ -37,10 +37,14 @@ struct LearnedSuggestion {
 //    nearest voter comes first in the list. The confidence is the winner's
 //    weight over all the votes' weight plus kLearnedPrior (one close vote is
 //    not yet certain; several agreeing ones are), rounded to two decimals
-//    (floor(100 c + 0.5) / 100). It follows the winner's nearest voter.
+//    (floor(100 c + 0.5) / 100). It follows the winner's nearest voter. A
+//    rounded confidence under kLearnedMinimumConfidence is no suggestion: a
+//    winner with less than that share of the evidence is a guess, and the
+//    heuristic's category is a better one to show.
 // 4. Otherwise nothing.
-inline constexpr double kLearnedDistanceScale = 0.25;
+inline constexpr double kLearnedDistanceScale = 0.5;
 inline constexpr double kLearnedPrior = 0.5;
+inline constexpr double kLearnedMinimumConfidence = 0.4;
 // Learned suggestions this sure go into the learned table.
 inline constexpr double kLearnedTableConfidence = 0.8;
 
