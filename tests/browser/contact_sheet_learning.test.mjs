@@ -13,7 +13,7 @@ vm.runInContext(readFileSync(url, 'utf8'), context, { filename: url.pathname });
 const { learnedFor, reviewOrder, LiveLearning } = context.contactSheet.learning;
 const plain = value => JSON.parse(JSON.stringify(value));
 
-const constants = { distance_scale: 0.25, prior: 0.5, table_confidence: 0.8 };
+const constants = { distance_scale: 0.25, prior: 0.5, minimum_confidence: 0.4, table_confidence: 0.8 };
 const id = n => `0x080000${n.toString(16).toUpperCase().padStart(2, '0')}`;
 const [S, A, B, C, D, E] = [1, 2, 3, 4, 5, 6].map(id);
 
@@ -39,9 +39,12 @@ test('the learned rule on a table of cases', () => {
       members: [S], similar: [[A, 0], [B, 0], [C, 0]], decided: { [A]: 'Wood', [B]: 'Wood', [C]: 'Wood' },
       learned: { category: 'Wood', confidence: 0.86, from: A } },  // 3 / 3.5
     { name: 'a vote weighted by closeness: the nearer category wins, from its nearest voter',
-      members: [S], similar: [[A, 0.1], [B, 0.25], [C, 0.5], [D, 0.5]],
+      members: [S], similar: [[A, 0.1], [B, 0.125], [C, 0.5], [D, 0.5]],
       decided: { [B]: 'Wood', [C]: 'Stone', [D]: 'Stone' },
-      learned: { category: 'Wood', confidence: 0.36, from: B } },  // 0.5 / (0.5 + 0.2 + 0.2 + 0.5)
+      learned: { category: 'Wood', confidence: 0.47, from: B } },  // 0.8 / (0.8 + 0.2 + 0.2 + 0.5)
+    { name: 'a winner under the minimum confidence is a guess: nothing',
+      members: [S], similar: [[A, 0.1], [B, 0.25], [C, 0.5], [D, 0.5]],
+      decided: { [B]: 'Wood', [C]: 'Stone', [D]: 'Stone' }, learned: null },  // 0.5 / (0.5 + 0.2 + 0.2 + 0.5) = 0.36
     { name: 'two votes outweigh one as near',
       members: [S], similar: [[A, 0.25], [B, 0.25], [C, 0.25]], decided: { [A]: 'Wood', [B]: 'Stone', [C]: 'Stone' },
       learned: { category: 'Stone', confidence: 0.5, from: B } },  // 1 / (1.5 + 0.5)
@@ -49,8 +52,8 @@ test('the learned rule on a table of cases', () => {
       members: [S], similar: [[A, 0], [B, 0.25], [C, 0.25]], decided: { [A]: 'Stone', [B]: 'Wood', [C]: 'Wood' },
       learned: { category: 'Stone', confidence: 0.4, from: A } },  // 1 / (2 + 0.5)
     { name: 'a tie in list order, whatever the identifiers',
-      members: [S], similar: [[C, 0.1], [A, 0.1]], decided: { [C]: 'Sand', [A]: 'Dirt' },
-      learned: { category: 'Sand', confidence: 0.39, from: C } },  // 0.862 / (1.724 + 0.5)
+      members: [S], similar: [[C, 0], [A, 0]], decided: { [C]: 'Sand', [A]: 'Dirt' },
+      learned: { category: 'Sand', confidence: 0.4, from: C } },  // 1 / (2 + 0.5), just at the minimum
   ];
   for (const { name, members, similar, decided, learned } of cases) {
     const map = new Map(Object.entries(decided));

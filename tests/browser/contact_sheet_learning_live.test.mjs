@@ -13,7 +13,14 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import vm from 'node:vm';
 import { launchChromium } from './chromium.mjs';
+
+// The page's rule run in Node, for what a card should show.
+const learningScript = new URL('../../apps/tarnvale/page/contact_sheet_learning.js', import.meta.url);
+const learningContext = vm.createContext({});
+vm.runInContext(readFileSync(learningScript, 'utf8'), learningContext);
+const { learnedFor } = learningContext.contactSheet.learning;
 
 const tarnvale = process.env.TARNVALE;
 const twinArchive = process.env.TWIN_ARCHIVE;
@@ -99,18 +106,24 @@ test('a group is one card; its decision sets every member, and its look-alikes l
   assert.equal(shown.length, first.rows.length - groups(first.rows).reduce((n, g) => n + g.length - 1, 0));
 
   // Metal on the group's card, by its key: in the frame after the key, every
-  // card that lists a member among its look-alikes shows what it learned.
-  const listing = first.rows.filter(row => !big.includes(row.did) && row.similar?.some(s => big.includes(s.did)));
-  assert.ok(listing.length >= 3, 'the group has look-alikes');
+  // card that lists a member among its look-alikes shows what the rule
+  // learns from it (nothing when the vote is too weak).
+  const listing = first.rows.filter(row => !big.includes(row.did) && row.similar?.some(s => big.includes(s.did)) &&
+                                           (row.group_size === 1 || row.group === row.did));
+  const constants = await page.evaluate(() => contactSheet.data.learning);
+  const decided = new Map(big.map(did => [did, 'Metal']));
+  const expected = listing.map(row => {
+    const learned = learnedFor(row.did, [row.did], row.similar, decided, constants);
+    return learned && `learned ${learned.category} ${learned.confidence.toFixed(2)} from ${learned.from}`;
+  });
+  assert.ok(expected.filter(Boolean).length >= 3, 'the group has look-alikes that learn from it');
   await select(page, big[0]);
   await page.keyboard.press('3');
   const seen = await page.evaluate(dids => new Promise(resolve => requestAnimationFrame(() => resolve(
       dids.map(did => document.querySelector(`figure.card[data-did="${did}"] .learned`)?.textContent ?? null)))),
-      listing.map(row => row.group));
-  for (const [index, text] of seen.entries()) {
-    assert.match(text ?? '', /^learned Metal \d\.\d\d from 0x08[0-9A-F]{6}$/, listing[index].did);
-    assert.ok(big.includes(text.split(' ').at(-1)), 'learned from a member of the decided group');
-  }
+      listing.map(row => row.did));
+  assert.deepEqual(seen, expected);
+  for (const text of seen.filter(Boolean)) assert.ok(big.includes(text.split(' ').at(-1)), 'from a member of the group');
   assert.deepEqual(Object.keys(await edits(page)).sort(), [...big].sort());
 
   // The download has a line per member.
@@ -147,30 +160,31 @@ test('learned suggestions accepted at once among the shown cards, and one undo',
   // Two decisions teach their families.
   await select(page, big[0]);
   await page.keyboard.press('1');
-  const loner = first.rows.find(row => row.group_size === 1 && !row.similar.some(s => big.includes(s.did)));
+  const loner = first.rows.find(row => row.group_size === 1 && !big.includes(row.similar[0].did));
   await select(page, loner.did);
   await page.keyboard.press('7');
   const before = await edits(page);
   assert.equal(Object.keys(before).length, big.length + 1);
 
-  // Narrowed to the cards with a learned suggestion among 0x08000110 to
-  // 0x0800011F, at 0.3 or more: exactly those cards (a group's card for
+  // Narrowed to the cards with a learned suggestion in the category of the
+  // first of them, at 0.5 or more: exactly those cards (a group's card for
   // its members).
-  await page.fill('#filter', '0x0800011');
   await page.selectOption('#state', 'learned');
-  await page.fill('#review-confidence', '0.3');
+  const narrowed = await page.evaluate(() => contactSheet.shownCards()[0].row.category);
+  await page.fill('#filter', narrowed);
+  await page.fill('#review-confidence', '0.5');
   const expected = await page.evaluate(() => {
     const out = {};
     for (const card of contactSheet.shownCards()) {
       const learned = contactSheet.live.learnedOf(card.did);
-      if (!learned || learned.confidence < 0.3) continue;
+      if (!learned || learned.confidence < 0.5) continue;
       for (const did of contactSheet.targets(card)) if (contactSheet.live.decidedOf(did) === null) out[did] = learned.category;
     }
     return out;
   });
   const hidden = await page.evaluate(() => contactSheet.cards.filter(card => !card.shown && !card.lead &&
       contactSheet.live.learnedOf(card.did)).map(card => card.did));
-  assert.ok(Object.keys(expected).length >= 3 && hidden.length >= 1, 'cards on both sides of the filter');
+  assert.ok(Object.keys(expected).length >= 1 && hidden.length >= 1, 'cards on both sides of the filter');
   await page.locator('#review-confidence').press('Escape');
   await page.keyboard.press('L');
   const after = await edits(page);
@@ -199,8 +213,9 @@ test('"Most likely wrong first" puts learned suggestions against the heuristic f
   await page.keyboard.press(against);
   await page.selectOption('#order', 'wrong');
   const order = await shownDids(page);
-  const learners = await page.evaluate(() => contactSheet.cards.filter(card => contactSheet.live.learnedOf(card.did) &&
-      !card.lead).map(card => card.did));
+  const learners = await page.evaluate(() => contactSheet.cards.filter(card => !card.lead &&
+      contactSheet.live.learnedOf(card.did) && contactSheet.live.learnedOf(card.did).category !== card.row.category)
+      .map(card => card.did));
   assert.ok(learners.length >= 3);
   assert.deepEqual(order.slice(0, learners.length).sort(), learners.sort());
   assert.equal(order.at(-1), big[0]);

@@ -127,6 +127,7 @@ TEST(ContactSheetPage, GroupsStandTogetherAndLookAlikesComeByTheirPositionForThe
   EXPECT_EQ(cards[3]["similar"], json::array());
   EXPECT_EQ(data["learning"], json({{"distance_scale", kLearnedDistanceScale},
                                     {"prior", kLearnedPrior},
+                                    {"minimum_confidence", kLearnedMinimumConfidence},
                                     {"table_confidence", kLearnedTableConfidence}}));
 }
 

@@ -255,6 +255,7 @@ std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::strin
                {"table", table_json(given)},
                {"learning", {{"distance_scale", kLearnedDistanceScale},
                              {"prior", kLearnedPrior},
+                             {"minimum_confidence", kLearnedMinimumConfidence},
                              {"table_confidence", kLearnedTableConfidence}}},
                {"sections", sections_json(rows)}};
   Json dids = Json::array();

@@ -13,7 +13,7 @@
 // first, flat as the page keeps it ([did, distance, did, distance, ...]) or as
 // surfaces.jsonl writes it ([{did, distance}, ...], or [[did, distance], ...]);
 // decided is a Map did -> category; constants are the page data's
-// `learning`: {distance_scale, prior, table_confidence}.
+// `learning`: {distance_scale, prior, minimum_confidence, table_confidence}.
 (() => {
   'use strict';
   const sheet = (globalThis.contactSheet ??= {});
@@ -48,7 +48,8 @@
   //    with its closeness, summed in list order; the heaviest category wins, a
   //    tie going to the one whose nearest voter comes first. The confidence is
   //    the winner's weight over all the votes' weight plus the prior, to two
-  //    decimals; it follows the winner's nearest voter;
+  //    decimals; it follows the winner's nearest voter. Under the minimum
+  //    confidence it is a guess, and no suggestion;
   // 4. otherwise nothing.
   //   members: the group's identifiers (it may include did itself).
   function learnedFor(did, members, similar, decided, constants) {
@@ -75,8 +76,9 @@
       if (best === null || vote.weight > best.weight) best = { category, ...vote };
     }
     if (best === null) return null;
-    const confidence = best.weight / (total + constants.prior);
-    return { category: best.category, confidence: Math.floor(100 * confidence + 0.5) / 100, from: best.from };
+    const confidence = Math.floor(100 * (best.weight / (total + constants.prior)) + 0.5) / 100;
+    if (confidence < constants.minimum_confidence) return null;
+    return { category: best.category, confidence, from: best.from };
   }
 
   // A review's live state: what is decided (the given table's overrides and
