@@ -1,7 +1,7 @@
 // Learning from the review on the contact sheet, in a real browser, on an
-// archive with groups of identical pictures and families of look-alikes
-// (twin_archive): a group's card and its decision, which the download writes
-// for every member; an opened group whose member is decided apart; a decision
+// archive with groups of identical pictures and look-alikes
+// (look_alike_archive): a group's card and its decision, which the download
+// writes for every member; an opened group whose member is decided apart; a decision
 // that reaches its look-alikes' cards in the next frame; the learned
 // suggestions accepted at once and undone at once; the detail view's
 // look-alikes; and, for the same decisions, the very learned suggestions
@@ -23,7 +23,7 @@ vm.runInContext(readFileSync(learningScript, 'utf8'), learningContext);
 const { learnedFor } = learningContext.contactSheet.learning;
 
 const tarnvale = process.env.TARNVALE;
-const twinArchive = process.env.TWIN_ARCHIVE;
+const archiveProgram = process.env.LOOK_ALIKE_ARCHIVE;
 
 function run(program, args) {
   const result = spawnSync(program, args, { encoding: 'utf8' });
@@ -44,10 +44,10 @@ function survey(out, overrides) {
 }
 
 before(async () => {
-  assert.ok(tarnvale && twinArchive, 'TARNVALE and TWIN_ARCHIVE name the programs (ctest sets them)');
+  assert.ok(tarnvale && archiveProgram, 'TARNVALE and LOOK_ALIKE_ARCHIVE name the programs (ctest sets them)');
   dir = mkdtempSync(join(tmpdir(), 'sheet-learning-'));
   portal = join(dir, 'portal.dat');
-  run(twinArchive, [portal]);
+  run(archiveProgram, [portal]);
   browser = await launchChromium();
 });
 after(async () => {

@@ -1,12 +1,12 @@
-// Writes a small portal archive for the contact sheet's learning tests:
-// five families of look-alike textures (stone grey, wood brown, foliage
-// green, water blue, sand), six textures each with its own pattern, and
-// surfaces that share one picture: the first texture of each family is worn
-// by two to four surfaces, and one picture is stored as two Texture records
-// with the same bytes. So the survey finds groups of identical pictures and,
-// for each surface, look-alikes of its own family nearest.
+// Writes a small portal archive for the contact sheet's learning tests: five
+// colours (stone grey, wood brown, foliage green, water blue, sand) under six
+// patterns each (stripes of a period, a little noise), and surfaces that share
+// one picture: the first texture of each colour is worn by two to four
+// surfaces, and one picture is stored as two Texture records with the same
+// bytes. So the survey finds groups of identical pictures, and look-alikes
+// for every surface among the others.
 //
-// usage: twin_archive PORTAL.dat
+// usage: look_alike_archive PORTAL.dat
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -45,7 +45,7 @@ Bytes pattern(int family, int variant) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: twin_archive PORTAL.dat\n", stderr);
+    std::fputs("usage: look_alike_archive PORTAL.dat\n", stderr);
     return 2;
   }
   ArchiveBuilder builder;
