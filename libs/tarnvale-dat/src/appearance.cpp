@@ -9,21 +9,30 @@ namespace {
 
 constexpr std::size_t kGrid = kAppearanceGrid;
 // Structure is measured where every picture of 8 pixels or more has it: at
-// the grid's eighth and sixteenth of a side. Finer scales tell a picture
+// an eighth and a quarter of a side. Finer scales tell a picture
 // from its own smaller copy (which lost them) more than from other pictures.
-constexpr std::size_t kFirstTextureSide = kGrid / 4;
+constexpr std::size_t kFirstTextureSide = kGrid / 2;
 constexpr int kScales = 2;
 
 // Roots by Newton's method from a fixed start with a fixed number of steps:
-// only + - * / on doubles, so every machine computes the same bits. The
-// arguments lie in [0, 1], where 60 steps converge from 1.
+// only exact operations and + - * / on doubles, so every machine computes the
+// same bits. The cube root runs three times per grid cell, so it starts
+// close: x = m 2^(3q + r) with m in [0.5, 1) has the root m^(1/3) 2^(r/3) 2^q,
+// and m^(1/3) is within 1.3 % of 0.5874 + 0.4126 m, from where 4 steps reach
+// the last bit.
 double cube_root(double x) {
   if (x <= 0) return 0;
-  double y = 1;
-  for (int i = 0; i < 60; ++i) y = (2 * y + x / (y * y)) / 3;
+  int exponent = 0;
+  const double m = std::frexp(x, &exponent);
+  const int q = (exponent >= 0 ? exponent : exponent - 2) / 3;  // rounded down
+  constexpr double kRootOf2ToThe[3] = {1.0, 1.2599210498948732, 1.5874010519681994};
+  double y = std::ldexp((0.5874 + 0.4126 * m) * kRootOf2ToThe[exponent - 3 * q], q);
+  for (int i = 0; i < 4; ++i) y = (2 * y + x / (y * y)) / 3;
   return y;
 }
 
+// Used only for the 256 entries of the linear-light table; the argument lies
+// in [0, 1], where 60 steps from 1 converge.
 double fifth_root(double x) {
   if (x <= 0) return 0;
   double y = 1;
@@ -31,19 +40,20 @@ double fifth_root(double x) {
   return y;
 }
 
-// sRGB byte to linear light: ((c + 0.055) / 1.055)^2.4 above the toe,
-// x^2.4 taken as x^2 times the fifth root of x^2.
+// sRGB byte to linear light, ((c + 0.055) / 1.055)^2.4 above the toe (x^2.4
+// taken as x^2 times the fifth root of x^2), in units of 1/65535 so that the
+// per-pixel sums are exact integers.
 struct LinearTable {
-  double value[256];
+  std::uint32_t value[256];
   LinearTable() {
     for (int c = 0; c < 256; ++c) {
       const double s = c / 255.0;
-      if (s <= 0.04045) {
-        value[c] = s / 12.92;
-      } else {
+      double linear = s / 12.92;
+      if (s > 0.04045) {
         const double x = (s + 0.055) / 1.055;
-        value[c] = x * x * fifth_root(x * x);
+        linear = x * x * fifth_root(x * x);
       }
+      value[c] = static_cast<std::uint32_t>(std::floor(linear * 65535 + 0.5));
     }
   }
 };
@@ -81,30 +91,42 @@ std::pair<std::uint32_t, std::uint32_t> cell_span(std::size_t cell, std::uint32_
   return {first, std::max(last, first + 1)};
 }
 
+// A cell's box is read whole up to 16 pixels a side (pictures up to 256
+// pixels); beyond that, every n-th row and column, so that a 4096 x 4096
+// picture costs no more than a 256 x 256 one.
+constexpr std::uint32_t kSamplesPerSide = 16;
+std::uint32_t sample_step(std::uint32_t span) { return (span + kSamplesPerSide - 1) / kSamplesPerSide; }
+
 // Colours averaged in linear light, weighted by alpha, so that a
-// transparent pixel's colour counts for nothing.
+// transparent pixel's colour counts for nothing. The sums are integers.
 std::vector<Cell> resample(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
   const LinearTable& linear = linear_table();
   std::vector<Cell> cells(kGrid * kGrid);
   for (std::size_t cy = 0; cy < kGrid; ++cy) {
     const auto [y0, y1] = cell_span(cy, height);
+    const std::uint32_t y_step = sample_step(y1 - y0);
     for (std::size_t cx = 0; cx < kGrid; ++cx) {
       const auto [x0, x1] = cell_span(cx, width);
-      double r = 0, g = 0, b = 0, alpha = 0;
-      for (std::uint32_t y = y0; y < y1; ++y) {
-        const std::uint8_t* p = &rgba[(std::size_t{y} * width + x0) * 4];
-        for (std::uint32_t x = x0; x < x1; ++x, p += 4) {
-          const double a = p[3] / 255.0;
+      const std::uint32_t x_step = sample_step(x1 - x0);
+      std::uint64_t r = 0, g = 0, b = 0, alpha = 0, count = 0;
+      for (std::uint32_t y = y0; y < y1; y += y_step) {
+        const std::uint8_t* row = &rgba[std::size_t{y} * width * 4];
+        for (std::uint32_t x = x0; x < x1; x += x_step) {
+          const std::uint8_t* p = row + std::size_t{x} * 4;
+          const std::uint32_t a = p[3];
           r += a * linear.value[p[0]];
           g += a * linear.value[p[1]];
           b += a * linear.value[p[2]];
           alpha += a;
+          ++count;
         }
       }
-      const double count = static_cast<double>(y1 - y0) * static_cast<double>(x1 - x0);
       Cell& cell = cells[cy * kGrid + cx];
-      cell.alpha = alpha / count;
-      if (alpha > 0) cell.lab = oklab(r / alpha, g / alpha, b / alpha);
+      cell.alpha = static_cast<double>(alpha) / (255.0 * static_cast<double>(count));
+      if (alpha > 0) {
+        const double scale = 65535.0 * static_cast<double>(alpha);
+        cell.lab = oklab(static_cast<double>(r) / scale, static_cast<double>(g) / scale, static_cast<double>(b) / scale);
+      }
     }
   }
   return cells;

@@ -18,8 +18,9 @@ namespace tarnvale {
 // - colour: a soft histogram of the cells in OKLab (4 x 4 x 4 bins,
 //   square-rooted so that distance between histograms is their Hellinger
 //   distance), and the mean and deviation of L, a and b;
-// - texture: at two scales (the grid halved twice and three times, which
-//   every picture of 8 pixels or more has whatever its size), the energy of
+// - texture: at two scales (the grid halved once and twice: an eighth and a
+//   quarter of the picture's side, which every picture of 8 pixels or more
+//   has whatever its size), the energy of
 //   the band between one scale and the next and the mean horizontal and
 //   vertical differences of lightness, wrapping round as tiled textures do,
 //   each compressed so that faint and busy textures both tell apart;
@@ -27,7 +28,7 @@ namespace tarnvale {
 //   transparent (leaves, fences).
 // Only basic arithmetic on doubles in a fixed order is used, rounded to
 // float at the end, so the vector is the same on every machine and thread.
-inline constexpr std::size_t kAppearanceGrid = 32;
+inline constexpr std::size_t kAppearanceGrid = 16;
 inline constexpr std::size_t kAppearanceLength = 64 + 6 + 6 + 2;
 using AppearanceDescriptor = std::array<float, kAppearanceLength>;
 
