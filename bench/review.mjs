@@ -27,7 +27,7 @@ const script = new URL('../apps/tarnvale/page/contact_sheet_learning.js', import
 vm.runInContext(readFileSync(script, 'utf8'), context, { filename: script.pathname });
 const { LiveLearning, reviewOrder } = context.contactSheet.learning;
 // The library's constants, as the page data carries them.
-const constants = { distance_scale: 0.5, prior: 0.5, table_confidence: 0.8 };
+const constants = { distance_scale: 0.5, prior: 0.5, minimum_confidence: 0.4, table_confidence: 0.8 };
 
 const rows = readFileSync(jsonlPath, 'utf8').split('\n').filter(Boolean).map(line => JSON.parse(line));
 const labels = new Map();

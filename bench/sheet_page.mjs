@@ -4,11 +4,16 @@
 //     requestAnimationFrame after the page's script is done), from the start
 //     of navigation;
 //   - how many thumbnails the page loaded in its first two seconds;
-//   - keystrokes in the filter box, in the state menu, and the review keys
-//     (move, pick, accept, undo, clear): the browser's own Event Timing, from
-//     the key to the next frame presented after its handlers ran. The browser
-//     reports only events of 16 ms or more; a key it does not report took less
-//     and is counted as 16 ms.
+//   - keystrokes in the filter box, in the state menu, the keys that move
+//     between cards, and the decision keys (pick, accept, undo, clear, accept
+//     the learned suggestion, accept every learned suggestion shown; a
+//     decision also redraws the cards that learn from it): the browser's own
+//     Event Timing, from the key to the next frame presented after its
+//     handlers ran, and for the decision keys the time in the handlers alone.
+//     The browser reports only events of 16 ms or more; a key it does not
+//     report took less and is counted as 16 ms (its handlers as 0 ms). A key
+//     that changes nothing on screen (no suggestion to accept) is reported up
+//     to the next frame that paints, the next key's: that is waiting, not work.
 // The floor page has the same header controls, two cards and handlers that
 // do nothing: what the browser itself costs per navigation and per frame.
 //
@@ -29,11 +34,15 @@ const kReportedFrom = 16;
 function probe() {
   const bench = (window.sheetBench = { keys: [], events: [], drawn: null });
   addEventListener('keydown', event => {
-    const kind = event.target.id === 'filter' ? 'filter' : event.target.id === 'state' ? 'state menu' : 'review key';
+    const kind = event.target.id === 'filter' ? 'filter' : event.target.id === 'state' ? 'state menu'
+        : /^[0-9acuLl]$/.test(event.key) ? 'decision key' : 'move key';
     bench.keys.push({ kind, start: event.timeStamp });
   }, true);
   new PerformanceObserver(list => {
-    for (const entry of list.getEntries()) bench.events.push({ start: entry.startTime, duration: entry.duration });
+    for (const entry of list.getEntries()) {
+      bench.events.push({ start: entry.startTime, duration: entry.duration,
+                          handlers: entry.processingEnd - entry.processingStart });
+    }
   }).observe({ type: 'event', durationThreshold: 16, buffered: true });
   new PerformanceObserver(list => {
     for (const mark of list.getEntries()) {
@@ -64,9 +73,13 @@ async function measurePage(browser, path) {
     await page.keyboard.press(key);
     await page.waitForTimeout(80);
   }
+  // L accepts every learned suggestion the sheet shows, of any confidence
+  // (the floor page has no such box).
+  await page.evaluate(() => { const box = document.getElementById('review-confidence'); if (box) box.value = '0'; });
   await page.focus('#filter');
   await page.keyboard.press('Escape');
-  const reviewKeys = ['j', 'j', 'j', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowUp', '3', 'u', '0', 'c', 'k', 'a'];
+  const reviewKeys = ['j', 'j', 'j', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowUp', '3', 'u', '0', 'c', 'k', 'a',
+                      'j', '1', 'j', 'l', 'L', 'u'];
   for (const key of reviewKeys) {
     await page.keyboard.press(key);
     await page.waitForTimeout(80);
@@ -74,8 +87,9 @@ async function measurePage(browser, path) {
   await page.waitForTimeout(300);
   // Each key's latency: the longest event the browser reported for it.
   const latencies = await page.evaluate(kReported => sheetBench.keys.map(({ kind, start }) => {
-    const reported = sheetBench.events.filter(e => Math.abs(e.start - start) < 1).map(e => e.duration);
-    return { kind, ms: Math.max(kReported, ...reported) };
+    const reported = sheetBench.events.filter(e => Math.abs(e.start - start) < 1);
+    return { kind, ms: Math.max(kReported, ...reported.map(e => e.duration)),
+             handlers: Math.max(0, ...reported.map(e => e.handlers)) };
   }), kReportedFrom);
   const states = await page.evaluate(() => document.getElementById('state').options.length);
   await context.close();
@@ -97,13 +111,17 @@ const add = (what, pick) => {
 add('first contentful paint', r => [r.paint]);
 add('frame drawing the cards', r => [r.drawn ?? r.paint]);
 add('load event', r => [r.load]);
-for (const kind of ['filter', 'state menu', 'review key']) {
+for (const kind of ['filter', 'state menu', 'move key', 'decision key']) {
   add(`${kind}: median`, r => r.latencies.filter(l => l.kind === kind).map(l => l.ms));
   add(`${kind}: slowest`, r => {
     const times = r.latencies.filter(l => l.kind === kind).map(l => l.ms);
     return times.length > 0 ? [Math.max(...times)] : [];
   });
 }
+const handlers = pick => median(sheet.flatMap(pick));
+const decisions = r => r.latencies.filter(l => l.kind === 'decision key');
+rows.push(['decision key: handlers, median', `${handlers(r => decisions(r).map(l => l.handlers)).toFixed(1)} ms`, '', '']);
+rows.push(['decision key: handlers, slowest', `${handlers(r => [Math.max(...decisions(r).map(l => l.handlers))]).toFixed(1)} ms`, '', '']);
 console.log(`medians of ${runs} runs (slowest: the median over runs of each run's slowest event)`);
 printTable(['', 'sheet', 'floor', 'ratio'], rows);
 console.log(`thumbnails loaded in the first 2 s: ${median(sheet.map(r => r.loaded))} of ${sheet[0].thumbnails}`);

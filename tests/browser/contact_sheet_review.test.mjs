@@ -151,9 +151,8 @@ test('a review from survey to checked table, and its edits on the next survey', 
   const keyed = stones[1];
   for (const [index, category] of categories.entries()) {
     await page.keyboard.press(index === 9 ? '0' : String(index + 1));
-    const edit = (await edits(page))[keyed];
-    // The heuristic's own category needs no override: picking it is no edit.
-    assert.deepEqual(edit, category === byDid.get(keyed).category ? undefined : { category }, category);
+    // Every pick is a decision, the heuristic's own category too (it confirms the card).
+    assert.deepEqual((await edits(page))[keyed], { category }, category);
     assert.equal(await page.getAttribute(`#review-categories button[data-category="${category}"]`, 'aria-pressed'), 'true');
   }
   expected[keyed] = 'Generic';

@@ -142,44 +142,55 @@ class MemoryStorage {
   removeItem(key) { this.items.delete(key); }
 }
 
-test('edits: the table\'s category is no edit, the heuristic\'s clears, clearing drops the line or forgets a pick', () => {
+test('edits: the table\'s category is no edit, any other pick is, clearing drops the line or forgets a pick', () => {
   const overrides = { '0x08000009': 'Cloth' };
-  const heuristics = { '0x08000009': 'Generic', '0x08000001': 'Generic' };
-  const store = new EditStore(null, 'k', overrides, heuristics, () => true);
+  const store = new EditStore(null, 'k', overrides, () => true);
   store.set('0x08000009', 'Cloth');
   assert.equal(store.count, 0);
   store.set('0x08000009', 'Brick');
   assert.deepEqual(plain(store.get('0x08000009')), { category: 'Brick' });
   store.clear('0x08000009');
   assert.deepEqual(plain(store.get('0x08000009')), { clear: true });
+  // The heuristic's own category (Generic here) is a decision too: it confirms the card.
   store.set('0x08000009', 'Generic');
-  assert.deepEqual(plain(store.get('0x08000009')), { clear: true });
+  assert.deepEqual(plain(store.get('0x08000009')), { category: 'Generic' });
   store.set('0x08000001', 'Stone');
   store.clear('0x08000001');
   assert.equal(store.get('0x08000001'), undefined);
-  store.set('0x08000001', 'Stone');
-  store.set('0x08000001', 'Generic');
-  assert.equal(store.get('0x08000001'), undefined);
-  store.set('0x08000001', 'Stone');
+  store.set('0x08000001', 'Stone', 'learned 0.93 from 0x08000045');
+  assert.deepEqual(plain(store.get('0x08000001')), { category: 'Stone', note: 'learned 0.93 from 0x08000045' });
   store.revert('0x08000009');
-  assert.deepEqual(plain(store.all()), { '0x08000001': { category: 'Stone' } });
+  assert.deepEqual(plain(store.all()), { '0x08000001': { category: 'Stone', note: 'learned 0.93 from 0x08000045' } });
+  store.restore('0x08000001', undefined);
+  store.restore('0x08000009', { clear: true });
+  assert.deepEqual(plain(store.all()), { '0x08000009': { clear: true } });
   store.discard();
   assert.equal(store.count, 0);
 });
 
 test('edits: kept per survey key, read back checked, and a refused write is told', () => {
   const storage = new MemoryStorage();
-  const first = new EditStore(storage, 'survey-a', {}, {}, () => true);
+  const first = new EditStore(storage, 'survey-a', {}, () => true);
   first.set('0x08000001', 'Stone');
   first.set('0x08000002', 'Wood');
   assert.ok(first.kept);
 
-  const again = new EditStore(storage, 'survey-a', {}, {}, did => did !== '0x08000002');
+  const again = new EditStore(storage, 'survey-a', {}, did => did !== '0x08000002');
   assert.deepEqual(plain(again.all()), { '0x08000001': { category: 'Stone' } });
-  assert.equal(new EditStore(storage, 'survey-b', {}, {}, () => true).count, 0);
+  assert.equal(new EditStore(storage, 'survey-b', {}, () => true).count, 0);
 
   storage.setItem('tarnvale.review.broken', '{not json');
-  assert.equal(new EditStore(storage, 'broken', {}, {}, () => true).count, 0);
+  assert.equal(new EditStore(storage, 'broken', {}, () => true).count, 0);
+
+  // Many changes at once are written once, when they are all made.
+  let writes = 0;
+  const counted = { getItem: key => storage.getItem(key), removeItem: key => storage.removeItem(key),
+                    setItem: (key, value) => { ++writes; storage.setItem(key, value); } };
+  const batch = new EditStore(counted, 'survey-c', {}, () => true);
+  batch.hold(() => { for (let i = 0; i < 50; ++i) batch.set(`0x080001${i.toString(16).padStart(2, '0')}`, 'Wood', 'learned 0.90 from 0x08000001'); });
+  assert.equal(writes, 1);
+  assert.equal(new EditStore(storage, 'survey-c', {}, () => true).count, 50);
+  assert.equal(new EditStore(storage, 'survey-c', {}, () => true).get('0x08000100').note, 'learned 0.90 from 0x08000001');
 
   storage.full = true;
   again.set('0x08000003', 'Sand');

@@ -99,6 +99,38 @@ TEST(ContactSheetPage, CarriesTheGivenTableLineByLineOrANewOne) {
   EXPECT_EQ(data["key"], page_data(contact_sheet_html(rows, "client_portal.dat", &given))["key"]);
 }
 
+TEST(ContactSheetPage, GroupsStandTogetherAndLookAlikesComeByTheirPositionForTheLearning) {
+  // 1 and 4 share a picture, and 6 uses between them; 2 has 10, 3 has 5.
+  std::vector<SurveyRow> rows = {white_row(0x08000001), white_row(0x08000002), white_row(0x08000003),
+                                 white_row(0x08000004)};
+  const std::uint64_t refs[] = {0, 10, 5, 6};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].use = SurfaceUse{.refs = refs[i], .landblocks = 1};
+    rows[i].likeness = Likeness{.group = rows[i].did, .group_size = 1, .similar = {}};
+  }
+  rows[3].likeness->group = 0x08000001;
+  rows[0].likeness->group_size = rows[3].likeness->group_size = 2;
+  rows[1].likeness->similar = {{.did = 0x08000003, .distance = 0.1234}, {.did = 0x08000001, .distance = 1.5}};
+
+  const json data = page_data(contact_sheet_html(rows, "client_portal.dat"));
+  std::vector<std::string> order;
+  for (const json& card : data["sections"][0]["cards"]) order.push_back(card["did"]);
+  // The group stands in one place (its uses summed: 6, before 3's 5), its members by their own uses.
+  EXPECT_EQ(order, (std::vector<std::string>{"0x08000002", "0x08000004", "0x08000001", "0x08000003"}));
+  const json& cards = data["sections"][0]["cards"];
+  EXPECT_EQ(cards[1]["group"], "0x08000001");
+  EXPECT_EQ(cards[1]["group_size"], 2);
+  EXPECT_FALSE(cards[0].contains("group")) << "no group without a twin";
+  // Look-alikes: position in dids, then the distance in ten-thousandths.
+  EXPECT_EQ(data["dids"], json({"0x08000001", "0x08000002", "0x08000003", "0x08000004"}));
+  EXPECT_EQ(cards[0]["similar"], json({2, 1234, 0, 15000}));
+  EXPECT_EQ(cards[3]["similar"], json::array());
+  EXPECT_EQ(data["learning"], json({{"distance_scale", kLearnedDistanceScale},
+                                    {"prior", kLearnedPrior},
+                                    {"minimum_confidence", kLearnedMinimumConfidence},
+                                    {"table_confidence", kLearnedTableConfidence}}));
+}
+
 TEST(ContactSheetPage, TextFromTheArchiveCannotEndTheDataOrTheTitle) {
   const std::vector<SurveyRow> rows = {failed_row(0x08000001, "</script><script>alert(1)</script> \xff")};
   const std::string html = contact_sheet_html(rows, "<b>client</b>.dat");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -87,16 +89,54 @@ std::string fill_template(std::string_view page, const std::map<std::string_view
   return out;
 }
 
-// Suggestions first, then the most used, then by identifier.
-bool card_order(const SurveyRow* a, const SurveyRow* b) {
-  const auto suggested = [](const SurveyRow* r) { return r->facts && r->facts->assessment.suggestion.category; };
-  if (suggested(a) != suggested(b)) return suggested(a);
-  const std::uint64_t ua = a->use ? a->use->refs : 0, ub = b->use ? b->use->refs : 0;
-  if (ua != ub) return ua > ub;
-  return a->did < b->did;
+// Where a card stands in its section: suggestions first, then the most used,
+// then by identifier. The surfaces of a group (identical pictures) stand
+// together, in the place of the group (a suggestion in any member, the
+// members' uses summed, its lowest identifier), and by the same rule among
+// themselves.
+struct CardPlace {
+  bool suggested = false;
+  std::uint64_t refs = 0;
+  std::uint32_t group = 0;
+};
+
+std::uint32_t group_of(const SurveyRow& row) { return row.likeness ? row.likeness->group : row.did; }
+
+std::map<std::uint32_t, CardPlace> group_places(std::span<const SurveyRow> rows) {
+  std::map<std::uint32_t, CardPlace> places;
+  for (const SurveyRow& row : rows) {
+    CardPlace& place = places[group_of(row)];
+    place.group = group_of(row);
+    place.suggested = place.suggested || (row.facts && row.facts->assessment.suggestion.category);
+    place.refs += row.use ? row.use->refs : 0;
+  }
+  return places;
 }
 
-Json card_json(const SurveyRow& row) {
+bool comes_before(const CardPlace& a, const CardPlace& b) {
+  if (a.suggested != b.suggested) return a.suggested;
+  if (a.refs != b.refs) return a.refs > b.refs;
+  return a.group < b.group;
+}
+
+CardPlace own_place(const SurveyRow& row) {
+  return {.suggested = row.facts && row.facts->assessment.suggestion.category,
+          .refs = row.use ? row.use->refs : 0,
+          .group = row.did};
+}
+
+// A surface's position among the survey's rows: the page lists every
+// identifier once (`dids`) and a look-alike by its position there, which
+// keeps thousands of look-alike lists short.
+using RowIndex = std::unordered_map<std::uint32_t, std::size_t>;
+
+RowIndex row_index(std::span<const SurveyRow> rows) {
+  RowIndex index;
+  for (std::size_t i = 0; i < rows.size(); ++i) index.emplace(rows[i].did, i);
+  return index;
+}
+
+Json card_json(const SurveyRow& row, const RowIndex& index) {
   Json json = {{"did", hex_id(row.did)}};
   if (row.override_category) json["override"] = *row.override_category;
   if (row.facts) {
@@ -118,6 +158,25 @@ Json card_json(const SurveyRow& row) {
     json["refs"] = row.use->refs;
     json["landblocks"] = row.use->landblocks;
   }
+  // The page learns from these as the library does, so that both give the
+  // same suggestions. A surface with no twin has no group on the page. The
+  // look-alikes are flat, position then distance in ten-thousandths (the
+  // survey's distances have four decimals: the page's n / 10000 is the very
+  // same number), which keeps thousands of lists short.
+  if (row.likeness) {
+    if (row.likeness->group_size > 1) {
+      json["group"] = hex_id(row.likeness->group);
+      json["group_size"] = row.likeness->group_size;
+    }
+    Json similar = Json::array();
+    for (const SimilarSurface& other : row.likeness->similar) {
+      const auto at = index.find(other.did);
+      if (at == index.end()) continue;  // never: look-alikes are surveyed surfaces
+      similar.push_back(at->second);
+      similar.push_back(std::llround(other.distance * 10000));
+    }
+    json["similar"] = std::move(similar);
+  }
   return json;
 }
 
@@ -126,6 +185,14 @@ Json card_json(const SurveyRow& row) {
 Json sections_json(std::span<const SurveyRow> rows) {
   std::map<std::string, std::vector<const SurveyRow*>> by_final;
   for (const SurveyRow& row : rows) by_final[final_category(row)].push_back(&row);
+  const std::map<std::uint32_t, CardPlace> places = group_places(rows);
+  const RowIndex index = row_index(rows);
+  const auto card_order = [&places](const SurveyRow* a, const SurveyRow* b) {
+    const CardPlace& pa = places.at(group_of(*a));
+    const CardPlace& pb = places.at(group_of(*b));
+    if (pa.group != pb.group) return comes_before(pa, pb);
+    return comes_before(own_place(*a), own_place(*b));
+  };
   std::vector<std::string> order;
   for (SurfaceCategory category : kHeuristicCategories) order.emplace_back(category_name(category));
   for (const auto& [name, cards] : by_final) {
@@ -138,7 +205,7 @@ Json sections_json(std::span<const SurveyRow> rows) {
     if (found == by_final.end()) continue;
     std::ranges::sort(found->second, card_order);
     Json cards = Json::array();
-    for (const SurveyRow* row : found->second) cards.push_back(card_json(*row));
+    for (const SurveyRow* row : found->second) cards.push_back(card_json(*row, index));
     sections.push_back({{"name", name.empty() ? "Failed" : name}, {"failed", name.empty()}, {"cards", std::move(cards)}});
   }
   return sections;
@@ -186,7 +253,14 @@ std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::strin
                {"names", std::move(names)},
                {"statistics", statistic_columns()},
                {"table", table_json(given)},
+               {"learning", {{"distance_scale", kLearnedDistanceScale},
+                             {"prior", kLearnedPrior},
+                             {"minimum_confidence", kLearnedMinimumConfidence},
+                             {"table_confidence", kLearnedTableConfidence}}},
                {"sections", sections_json(rows)}};
+  Json dids = Json::array();
+  for (const SurveyRow& row : rows) dids.push_back(hex_id(row.did));
+  data["dids"] = std::move(dids);
   data["key"] = fingerprint(dump(data));
   return fill_template(kContactSheetTemplate, {{"title", fmt::format("Surfaces of {}", escape_html(archive_name))},
                                                {"style", std::string(kContactSheetStyle)},

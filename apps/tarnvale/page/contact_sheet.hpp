@@ -20,8 +20,12 @@ struct GivenTable {
 // survey's data inline, thumbnails by relative path. The script draws one
 // section per final category (the override when the table has one, else the
 // heuristic's); within a section the surfaces with a suggestion come first,
-// then the most used ones when use counts are known, then by identifier.
-// Failed surfaces without an override have a section of their own.
+// then the most used ones when use counts are known, then by identifier, the
+// surfaces with the very same picture together (the script shows them as one
+// card). Failed surfaces without an override have a section of their own.
+// Each surface carries its group and its look-alikes with their distances,
+// and the page the library's constants of the learned rule, so that the page
+// learns from the review's decisions as `survey --overrides` does.
 //
 // Review edits live in the browser's storage under a key drawn from the
 // survey's data, so that two surveys keep apart and a survey written again

@@ -9,8 +9,20 @@
 //   contactSheet.current()          the selected card, or null
 //   contactSheet.neighbour(c, dir)  the card above (-1) or below (+1) in the grid
 //   contactSheet.refreshCard(c)     redraws a card after its review state changed
-//   contactSheet.applyFilter()      narrows the cards again; 'sheet:filter' follows
+//   contactSheet.applyFilter({rank}) narrows the cards again (rank: order them again when the
+//                                   order is "Most likely wrong first"); 'sheet:filter' follows
+//   contactSheet.live               the review's learning (see contact_sheet_learning.js)
+//   contactSheet.decisionsChanged(dids)  learns again from the changed decisions and redraws
+//                                   the cards that show it; returns the identifiers it touched
+//   contactSheet.targets(card)      the surfaces a decision on a card applies to: every member
+//                                   of a closed group, else the card's own
+//   contactSheet.toggleGroup(card)  opens or closes the group of a card
 // Events are dispatched on document, a card's did in event.detail.
+//
+// Surfaces with the very same picture form a group, shown as one card (the
+// lowest identifier's) with the group's size; a decision on it is a decision
+// on every member. Opened, the group shows every member as a card of its own,
+// to be decided apart.
 //
 // A client's archive has thousands of surfaces, so only the cards near the
 // view are in the page: every card has the same size, which places each one
@@ -29,7 +41,7 @@
   const status = $('status');
 
   // Sizes of the grid; the style sheet gives cards and headings the same.
-  const kCard = { width: 170, height: 292, gap: 10 };
+  const kCard = { width: 170, height: 312, gap: 10 };
   const kHeading = 44;
   const kDrawMargin = 320;  // pixels drawn beyond the view, so that scrolling finds cards there
 
@@ -38,20 +50,40 @@
 
   const overrides = {};
   for (const line of data.table.lines) if (line.did) overrides[line.did] = line.category;
-  const heuristics = {};
   const surveyed = new Set();
-  for (const section of data.sections) {
-    for (const row of section.cards) {
-      surveyed.add(row.did);
-      if (row.category) heuristics[row.did] = row.category;
+  const rows = data.sections.flatMap(section => section.cards);
+  for (const row of rows) {
+    surveyed.add(row.did);
+    // Look-alikes come by their position in data.dids and their distance in
+    // ten-thousandths: named and scaled in place.
+    const similar = row.similar;
+    if (!similar) continue;
+    for (let i = 0; i < similar.length; i += 2) {
+      similar[i] = data.dids[similar[i]];
+      similar[i + 1] /= 10000;
     }
   }
   const fitsSurvey = (did, edit) => surveyed.has(did) &&
       (edit.clear === true || (typeof edit.category === 'string' && !sheet.table.categoryProblem(edit.category, data.names)));
   let storage = null;
   try { storage = globalThis.localStorage ?? null; } catch { /* storage switched off */ }
-  const edits = new sheet.EditStore(storage, data.key, overrides, heuristics, fitsSurvey);
+  const edits = new sheet.EditStore(storage, data.key, overrides, fitsSurvey);
   sheet.edits = edits;
+
+  // What is decided: the table's overrides and the review's edits, a cleared
+  // override deciding nothing. Every other surface learns from it.
+  function decisionOf(did) {
+    const edit = edits.get(did);
+    if (edit) return edit.clear ? null : edit.category;
+    return overrides[did] ?? null;
+  }
+  const decided = new Map();
+  for (const did of new Set([...Object.keys(overrides), ...Object.keys(edits.all())])) {
+    if (decisionOf(did) !== null) decided.set(did, decisionOf(did));
+  }
+  const live = new sheet.learning.LiveLearning(rows, decided, data.learning);
+  sheet.live = live;
+  requestIdleCallback(() => live.index(), { timeout: 3000 });  // once the page is drawn and idle
 
   // The category a card ends with once its pending edit is written.
   function pendingFinal(card) {
@@ -68,6 +100,30 @@
     }
     const from = row.category ? `<span class="heuristic">${escapeHtml(row.category)}</span> → ` : '';
     return `<div class="verdict">${from}<b>${escapeHtml(row.override)}</b> <span class="tag">override</span></div>`;
+  }
+
+  function learnedHtml(card) {
+    const learned = live.learnedOf(card.did);
+    if (!learned) return '';
+    const agrees = learned.category === pendingFinal(card);
+    return `<div class="learned${agrees ? ' agrees' : ''}" title="learned from ${learned.from}` +
+           `${agrees ? ', as the card is' : ''}; l accepts it">learned ${escapeHtml(learned.category)} ` +
+           `${learned.confidence.toFixed(2)} <span class="from">from ${learned.from}</span></div>`;
+  }
+
+  // A group's card tells its size and opens the group; opened, each member
+  // tells which group it belongs to. A closed group whose members end in
+  // different categories says so.
+  function groupHtml(card) {
+    const row = card.row;
+    if (!(row.group_size > 1)) return '';
+    const open = openGroups.has(row.group);
+    const label = open ? (row.group === row.did ? `group of ${row.group_size}, open` : `in group ${row.group}`)
+                       : `×${row.group_size} identical`;
+    const button = `<button type="button" class="group-toggle" data-group="${row.group}" tabindex="-1" ` +
+                   `title="${open ? 'close' : 'open'} the group (g)">${escapeHtml(label)}</button>`;
+    const finals = open ? [] : new Set(card.members.map(member => pendingFinal(member)));
+    return `<div class="group">${button}${finals.size > 1 ? ' <span class="mixed">members differ</span>' : ''}</div>`;
   }
 
   function editHtml(card) {
@@ -95,12 +151,13 @@
     const suggestion = row.suggestion
         ? `<div class="suggestion" title="${escapeHtml(row.suggestion)}">→ ${escapeHtml(row.suggestion)}</div>` : '';
     const error = row.error !== undefined ? `<div class="error" title="${escapeHtml(row.error)}">${escapeHtml(row.error)}</div>` : '';
-    return `<div class="did">${row.did}</div>${meta}${useHtml(row)}${verdictHtml(row)}${suggestion}${error}${editHtml(card)}`;
+    return `<div class="did">${row.did}</div>${groupHtml(card)}${meta}${useHtml(row)}${verdictHtml(row)}` +
+           `${learnedHtml(card)}${suggestion}${error}${editHtml(card)}`;
   }
 
   function cardClasses(card) {
     const row = card.row;
-    return ['card', row.suggestion && 'suggested', row.error !== undefined && 'failed',
+    return ['card', row.suggestion && 'suggested', row.error !== undefined && 'failed', isGroupCard(card) && 'group-card',
             row.override && row.override !== row.category && 'overridden', edits.get(card.did) && 'edited',
             card.thumbMissing && 'no-thumb', card === currentCard && 'current']
         .filter(Boolean).join(' ');
@@ -122,8 +179,22 @@
     const row = card.row;
     const edit = edits.get(card.did);
     const section = card.section.failed ? 'failed' : card.section.name;
-    return [row.did, row.category, row.override, section, edit?.category].filter(Boolean).join(' ').toLowerCase();
+    const members = isGroupCard(card) ? card.members.map(member => member.did) : [];
+    return [row.did, ...members, row.category, row.override, section, edit?.category].filter(Boolean).join(' ').toLowerCase();
   }
+
+  // The order "Most likely wrong first" is a section of its own above the
+  // category sections, which it empties while it is chosen.
+  const orderSection = (() => {
+    const element = document.createElement('section');
+    element.id = 'section-order';
+    element.className = 'order hidden';
+    element.innerHTML = '<h2>Most likely wrong first <span class="count"></span></h2><div class="cards"></div>';
+    main.append(element);
+    return { name: 'Most likely wrong first', failed: false, element, count: element.querySelector('.count'),
+             grid: element.querySelector('.cards'), cards: [], shown: [], top: 0, height: 0 };
+  })();
+  const orderMenu = $('order');
 
   const sections = [];
   const cards = [];
@@ -140,7 +211,8 @@
     const entry = { name: section.name, failed: section.failed, element, count: element.querySelector('.count'),
                     grid: element.querySelector('.cards'), cards: [], shown: [], top: 0, height: 0 };
     for (const row of section.cards) {
-      const card = { did: row.did, row, section: entry, element: null, shown: true, search: null, thumbMissing: false };
+      const card = { did: row.did, row, section: entry, place: entry, element: null, shown: true, search: null,
+                     thumbMissing: false };
       entry.cards.push(card);
       cards.push(card);
       cardsByDid.set(card.did, card);
@@ -148,10 +220,29 @@
     sections.push(entry);
     main.append(element);
   });
+  // Groups: a member's card knows its group's card, the group's card its
+  // members (itself first). Closed groups show their first member's card only.
+  const openGroups = new Set();
+  for (const card of cards) card.members = [card];
+  for (const card of cards) {
+    const group = card.row.group;
+    if (group === undefined || group === card.did || !cardsByDid.has(group)) continue;
+    card.lead = cardsByDid.get(group);
+    card.lead.members.push(card);
+  }
+  for (const card of cards) if (card.members.length > 1) card.members.sort((a, b) => parseInt(a.did, 16) - parseInt(b.did, 16));
+  const isGroupCard = card => card.members.length > 1 && !openGroups.has(card.did);
+  const hiddenInGroup = card => card.lead !== undefined && !openGroups.has(card.lead.did);
+  sheet.targets = card => (isGroupCard(card) ? card.members.map(member => member.did) : [card.did]);
+
+  const placed = [orderSection, ...sections];  // every section, in page order
   $('sections-nav').innerHTML = sections.map((s, i) =>
       `<a href="#section-${i}" data-section="${i}">${escapeHtml(s.name)} ${s.cards.length}</a>`).join('');
   const suggested = cards.filter(card => card.row.suggestion).length;
-  $('totals').textContent = `${plural(cards.length, 'surface', 'surfaces')}, ${suggested} with a suggestion`;
+  const groupCards = cards.filter(card => card.lead === undefined).length;
+  $('totals').textContent = `${plural(cards.length, 'surface', 'surfaces')}` +
+                            (groupCards < cards.length ? ` on ${plural(groupCards, 'card', 'cards')}` : '') +
+                            `, ${suggested} with a suggestion`;
   sheet.card = did => cardsByDid.get(did);
 
   // Layout: the cards per row follow the page's width; each section is its
@@ -161,7 +252,7 @@
   function layout() {
     perRow = Math.max(1, Math.floor((main.clientWidth + kCard.gap) / (kCard.width + kCard.gap)));
     let top = 0;
-    for (const section of sections) {
+    for (const section of placed) {
       const rows = Math.ceil(section.shown.length / perRow);
       section.top = top;
       section.height = rows === 0 ? 0 : kHeading + rows * rowHeight;
@@ -174,7 +265,7 @@
   }
 
   // Where a shown card's top sits, from the top of the sheet.
-  const cardTop = card => card.section.top + kHeading + Math.floor(card.section.shown.indexOf(card) / perRow) * rowHeight;
+  const cardTop = card => card.place.top + kHeading + Math.floor(card.place.shown.indexOf(card) / perRow) * rowHeight;
 
   // Draws the rows near the view and takes out the cards that left it.
   let drawn = new Set();
@@ -183,7 +274,7 @@
     const from = -origin - kDrawMargin;
     const to = innerHeight - origin + kDrawMargin;
     const wanted = new Set();
-    for (const section of sections) {
+    for (const section of placed) {
       if (section.height === 0 || section.top + section.height < from || section.top > to) continue;
       const firstRow = Math.max(0, Math.floor((from - section.top - kHeading) / rowHeight));
       const lastRow = Math.floor((to - section.top - kHeading) / rowHeight);
@@ -235,30 +326,80 @@
     card.element.querySelector('figcaption').innerHTML = captionHtml(card);
   };
 
+  // After decisions change: every surface whose group or similar list holds
+  // a changed one learns again, and the drawn cards among them (and their
+  // groups' cards) are written again, in the same frame.
+  sheet.decisionsChanged = dids => {
+    const touched = live.decide(dids.map(did => [did, decisionOf(did)]));
+    const redraw = new Set();
+    for (const did of touched) {
+      const card = cardsByDid.get(did);
+      if (!card) continue;
+      redraw.add(card);
+      if (card.lead) redraw.add(card.lead);
+    }
+    for (const card of redraw) sheet.refreshCard(card);
+    return touched;
+  };
+
+  sheet.toggleGroup = card => {
+    const lead = card.lead ?? card;
+    if (lead.members.length < 2) return;
+    if (openGroups.has(lead.did)) openGroups.delete(lead.did);
+    else openGroups.add(lead.did);
+    for (const member of lead.members) sheet.refreshCard(member);
+    applyFilter();
+    if (currentCard && hiddenInGroup(currentCard)) sheet.focusCard(lead.did);
+    document.dispatchEvent(new CustomEvent('sheet:group', { detail: { did: lead.did, open: openGroups.has(lead.did) } }));
+  };
+  sheet.groupOpen = card => openGroups.has((card.lead ?? card).did);
+
   // What the state filter keeps.
   const states = {
     '': () => true,
     suggestion: card => Boolean(card.row.suggestion),
+    learned: card => live.learnedOf(card.did) !== null,
     overridden: card => Boolean(card.row.override),
-    edited: card => Boolean(edits.get(card.did)),
+    edited: card => sheet.targets(card).some(did => edits.get(did)),  // a group's card: any member
   };
 
+  // The review order's ranks, made when the order is chosen and when the
+  // filter changes, not after each decision: the cards stay where the
+  // reviewer is walking.
+  let ranked = [];
+  function rank() {
+    const byCard = cards.filter(card => card.lead === undefined).map(card => {
+      const refs = card.row.refs === undefined ? undefined
+          : card.members.reduce((sum, member) => sum + member.row.refs, 0);
+      return { did: card.did, category: card.row.category ?? null, suggested: card.row.suggested ?? null,
+               final: pendingFinal(card), decided: live.decidedOf(card.did) !== null, learned: live.learnedOf(card.did),
+               similar: card.row.similar, refs };
+    });
+    ranked = sheet.learning.reviewOrder(byCard, data.learning).map(({ did }) => cardsByDid.get(did));
+  }
+
   // Narrows the cards to those whose identifier or category holds the text
-  // and that are in the chosen state.
+  // and that are in the chosen state; a closed group shows its card only.
   let shownCards = cards;
-  function applyFilter() {
+  function applyFilter({ rank: rankAgain = false } = {}) {
     const query = filter.value.trim().toLowerCase();
     const inState = states[stateFilter.value] ?? states[''];
     const narrowed = query !== '' || stateFilter.value !== '';
+    const ordered = orderMenu.value === 'wrong';
+    for (const card of cards) {
+      card.shown = !hiddenInGroup(card) && (!query || (card.search ??= searchText(card)).includes(query)) && inState(card);
+      card.place = ordered ? orderSection : card.section;
+    }
     for (const section of sections) {
-      section.shown = [];
-      for (const card of section.cards) {
-        card.shown = (!query || (card.search ??= searchText(card)).includes(query)) && inState(card);
-        if (card.shown) section.shown.push(card);
-      }
+      section.shown = ordered ? [] : section.cards.filter(card => card.shown);
       section.count.textContent = narrowed ? `${section.shown.length} of ${section.cards.length}` : section.cards.length;
     }
-    shownCards = sections.flatMap(section => section.shown);
+    if (ordered && (rankAgain || ranked.length === 0)) rank();
+    // A group's card ranks for the group; opened, its members follow it.
+    orderSection.shown = ordered ? ranked.flatMap(card => (openGroups.has(card.did) ? card.members : [card]))
+                                           .filter(card => card.shown) : [];
+    orderSection.count.textContent = `${orderSection.shown.length}`;
+    shownCards = placed.flatMap(section => section.shown);
     layout();
     draw();
     drawSoon();  // again once the browser has fitted the scroll position to the new height
@@ -273,15 +414,15 @@
   // The card above or below in the grid: the same column of the next row,
   // which may be the nearest row of the next section.
   sheet.neighbour = (card, direction) => {
-    const section = card.section;
+    const section = card.place;
     const index = section.shown.indexOf(card);
     const column = index % perRow;
     const target = index + direction * perRow;
     if (target >= 0 && target < section.shown.length) return section.shown[target];
     const lastRowStart = Math.floor((section.shown.length - 1) / perRow) * perRow;
     if (direction > 0 && index < lastRowStart) return section.shown.at(-1);
-    const others = direction > 0 ? sections.slice(sections.indexOf(section) + 1)
-                                 : sections.slice(0, sections.indexOf(section)).reverse();
+    const others = direction > 0 ? placed.slice(placed.indexOf(section) + 1)
+                                 : placed.slice(0, placed.indexOf(section)).reverse();
     const next = others.find(other => other.shown.length > 0);
     if (!next) return null;
     const start = direction > 0 ? 0 : Math.floor((next.shown.length - 1) / perRow) * perRow;
@@ -330,11 +471,16 @@
   sheet.focusCard = (did, { scroll = true } = {}) => {
     const card = cardsByDid.get(did);
     if (!card) return null;
+    if (hiddenInGroup(card)) {
+      openGroups.add(card.lead.did);
+      for (const member of card.lead.members) sheet.refreshCard(member);
+      applyFilter();
+    }
     if (!card.shown) {
       filter.value = '';
       stateFilter.value = '';
       toAddress();
-      applyFilter();
+      applyFilter({ rank: true });
     }
     const previous = currentCard;
     currentCard = card;
@@ -352,7 +498,9 @@
   };
   main.addEventListener('click', event => {
     const figure = event.target.closest('.card');
-    if (figure) sheet.focusCard(figure.dataset.did, { scroll: false });
+    if (!figure) return;
+    sheet.focusCard(figure.dataset.did, { scroll: false });
+    if (event.target.closest('.group-toggle')) sheet.toggleGroup(cardsByDid.get(figure.dataset.did));
   });
   $('sections-nav').addEventListener('click', event => {
     const link = event.target.closest('a[data-section]');
@@ -369,6 +517,7 @@
     const params = new URLSearchParams();
     if (filter.value) params.set('q', filter.value);
     if (stateFilter.value) params.set('state', stateFilter.value);
+    if (orderMenu.value) params.set('order', orderMenu.value);
     const hash = params.toString().replaceAll('+', '%20');
     history.replaceState(null, '', hash ? `#${hash}` : location.pathname);
   }
@@ -376,10 +525,11 @@
     const params = new URLSearchParams(location.hash.slice(1));
     filter.value = params.get('q') ?? '';
     stateFilter.value = params.get('state') in states ? params.get('state') : '';
-    applyFilter();
+    orderMenu.value = params.get('order') === 'wrong' ? 'wrong' : '';
+    applyFilter({ rank: true });
   }
-  for (const control of [filter, stateFilter]) {
-    control.addEventListener('input', () => { toAddress(); applyFilter(); });
+  for (const control of [filter, stateFilter, orderMenu]) {
+    control.addEventListener('input', () => { toAddress(); applyFilter({ rank: true }); });
   }
   addEventListener('hashchange', fromAddress);
   fromAddress();

@@ -6,22 +6,27 @@
   'use strict';
   const sheet = (globalThis.contactSheet ??= {});
 
+  // An edit sets a category (with the note a new line gets, when it has one)
+  // or clears the table's override.
+  const normalised = edit => (edit.clear ? { clear: true }
+                              : typeof edit.note === 'string' && edit.note !== '' ? { category: edit.category, note: edit.note }
+                                                                                   : { category: edit.category });
+
   class EditStore {
     // storage: a Web Storage (localStorage), or null where the browser gives
     //   none; then edits last as long as the page.
     // key: the survey's key.
     // overrides: {did: category} of the given table.
-    // heuristics: {did: category} the classifier gives (none for a failed surface).
     // accepts(did, edit): whether a stored edit still fits the survey.
-    constructor(storage, key, overrides, heuristics, accepts) {
+    constructor(storage, key, overrides, accepts) {
       this.storage = storage;
       this.key = `tarnvale.review.${key}`;
       this.overrides = overrides;
-      this.heuristics = heuristics;
       this.edits = {};
       this.kept = storage !== null;
+      this.holding = false;
       for (const [did, edit] of Object.entries(this.read())) {
-        if (accepts(did, edit)) this.edits[did] = edit.clear ? { clear: true } : { category: edit.category };
+        if (accepts(did, edit)) this.edits[did] = normalised(edit);
       }
     }
 
@@ -38,13 +43,31 @@
     get(did) { return this.edits[did]; }
     all() { return this.edits; }
 
-    // Picks a category. The heuristic's own needs no override (one would do
-    // nothing), so picking it clears the override; the table's is no edit.
-    set(did, category) {
-      if (this.heuristics[did] === category) return this.clear(did);
+    // Picks a category: a decision, also when it is the heuristic's own (it
+    // confirms the heuristic, and the surfaces that look alike learn from
+    // it). The table's own category is no edit.
+    set(did, category, note) {
       if (this.overrides[did] === category) delete this.edits[did];
-      else this.edits[did] = { category };
+      else this.edits[did] = normalised({ category, note });
       this.save();
+    }
+
+    // Puts back an edit as it was before (undefined: none).
+    restore(did, edit) {
+      if (edit === undefined) delete this.edits[did];
+      else this.edits[did] = edit;
+      this.save();
+    }
+
+    // Runs many changes with one write to the storage.
+    hold(changes) {
+      this.holding = true;
+      try {
+        changes();
+      } finally {
+        this.holding = false;
+        this.save();
+      }
     }
 
     // Clears the override: drops the table's line, or forgets a category
@@ -68,7 +91,7 @@
     // False when the browser refused (storage full or switched off): the
     // page says so, since a reload would then lose the edits.
     save() {
-      if (!this.storage) return;
+      if (!this.storage || this.holding) return;
       try {
         if (this.count === 0) this.storage.removeItem(this.key);
         else this.storage.setItem(this.key, JSON.stringify({ edits: this.edits }));

@@ -1,11 +1,16 @@
 // Review on the contact sheet: the panel for the selected card (pick a
-// category, accept the suggestion, clear the override, undo the edit), the
-// keys that do all of it without a mouse, the count of pending edits, the
-// merged table's download and the discarding of the edits.
+// category, accept the suggestion or the learned one, clear the override,
+// open its group), the learned suggestions accepted at once, the undoing of
+// the last decision, the keys that do all of it without a mouse, the count of
+// pending edits, the merged table's download and the discarding of the edits.
+//
+// A decision on a group's card is a decision on each of its members. Every
+// decision is one step of the review's history, however many surfaces it
+// sets, so that one undo takes it back whole.
 (() => {
   'use strict';
   const sheet = globalThis.contactSheet;
-  const { data, edits, table } = sheet;
+  const { data, edits, table, live } = sheet;
   const $ = id => document.getElementById(id);
   const categoryButtons = $('review-categories');
   const nameInput = $('review-name');
@@ -46,6 +51,9 @@
     if (row.override) parts.push(`table ${row.override}`);
     if (edit) parts.push(edit.clear ? 'edit: clear the override' : `edit: ${edit.category}`);
     if (row.suggestion) parts.push(`suggestion: ${row.suggestion}`);
+    const learned = live.learnedOf(card.did);
+    if (learned) parts.push(`learned: ${learned.category} ${learned.confidence.toFixed(2)} from ${learned.from}`);
+    if (row.group_size > 1) parts.push(sheet.targets(card).length > 1 ? `a decision sets all ${row.group_size} of its group` : 'decided apart from its group');
     if (row.error !== undefined) parts.push(`error: ${row.error}`);
     const did = document.createElement('b');
     did.textContent = row.did;
@@ -53,8 +61,17 @@
     const final = sheet.pendingFinal(card);
     for (const button of categoryButtons.children) button.setAttribute('aria-pressed', button.dataset.category === final);
     $('review-accept').disabled = !row.suggested;
+    $('review-learned').disabled = !learned;
     $('review-clear').disabled = !row.override && !edit?.category;
-    $('review-revert').disabled = !edit;
+    $('review-group').disabled = !(row.group_size > 1);
+    $('review-group').firstChild.textContent = sheet.groupOpen(card) ? 'Close group ' : 'Open group ';
+    showUndo();
+  }
+
+  function showUndo() {
+    const card = sheet.current();
+    $('review-revert').disabled = steps.length === 0 && !(card && edits.get(card.did));
+    $('review-revert').title = steps.length > 0 ? `undo: ${steps.at(-1).label}` : 'drop the selected card\'s edit';
   }
 
   function showPending() {
@@ -65,14 +82,49 @@
     document.body.dataset.pendingEdits = n;
   }
 
-  // Every change of a card's review state goes through here.
-  function changed(card) {
-    sheet.refreshCard(card);
-    if (!card.shown || $('state').value === 'edited') sheet.applyFilter();
+  // Every change of decisions goes through here: the learning follows, the
+  // changed cards and those that learn from them are drawn again.
+  function changed(dids) {
+    const touched = sheet.decisionsChanged(dids);
+    // The cards stay where they are, but for the filter of edited cards.
+    if ($('state').value === 'edited') sheet.applyFilter();
     showCurrent();
     showPending();
     refreshKnown();
-    document.dispatchEvent(new CustomEvent('sheet:edit', { detail: { did: card.did } }));
+    document.dispatchEvent(new CustomEvent('sheet:edit', { detail: { did: sheet.current()?.did, dids: [...touched] } }));
+  }
+
+  // The review's steps, each the edits it replaced, for undo. They last as
+  // long as the page.
+  const steps = [];
+  function decide(label, changes) {
+    if (changes.length === 0) return;
+    const before = changes.map(({ did }) => [did, edits.get(did)]);
+    edits.hold(() => {
+      for (const { did, category, note, clear } of changes) {
+        if (clear) edits.clear(did);
+        else edits.set(did, category, note);
+      }
+    });
+    steps.push({ label, before });
+    changed(changes.map(({ did }) => did));
+  }
+
+  // Undo: the last step whole; with none left in this visit, the selected
+  // card's own edit (or its group's).
+  function undo() {
+    const step = steps.pop();
+    if (step) {
+      edits.hold(() => { for (const [did, edit] of step.before) edits.restore(did, edit); });
+      say(`undone: ${step.label}`);
+      changed(step.before.map(([did]) => did));
+      return;
+    }
+    withCard(card => {
+      const dids = sheet.targets(card).filter(did => edits.get(did));
+      edits.hold(() => { for (const did of dids) edits.revert(did); });
+      changed(dids.length > 0 ? dids : [card.did]);
+    });
   }
 
   // Acts on the selected card, never on one the filter hides.
@@ -84,16 +136,55 @@
     }
     say('');
     action(card);
-    changed(card);
   }
 
-  const pick = category => withCard(card => edits.set(card.did, category));
+  const onCard = (card, category, note) => sheet.targets(card).map(did => ({ did, category, note }));
+  const pick = category => withCard(card => decide(`${card.did} → ${category}`, onCard(card, category)));
   const accept = () => withCard(card => {
-    if (card.row.suggested) edits.set(card.did, card.row.suggested);
+    if (card.row.suggested) decide(`${card.did} → ${card.row.suggested}`, onCard(card, card.row.suggested));
     else say('this card has no suggestion');
   });
-  const clear = () => withCard(card => edits.clear(card.did));
-  const revert = () => withCard(card => edits.revert(card.did));
+  const learnedNote = learned => `learned ${learned.confidence.toFixed(2)} from ${learned.from}`;
+  const acceptLearned = () => withCard(card => {
+    const learned = live.learnedOf(card.did);
+    if (learned) decide(`${card.did} → ${learned.category} (learned)`, onCard(card, learned.category, learnedNote(learned)));
+    else say('this card has no learned suggestion');
+  });
+  const clear = () => withCard(card => decide(`${card.did} cleared`, sheet.targets(card).map(did => ({ did, clear: true }))));
+
+  // Every learned suggestion at or above the chosen confidence among the
+  // cards the filter shows, in one step; a group's card sets its members
+  // that are not decided yet. The suggestions are the ones shown before the
+  // step: accepting one does not feed the next within it.
+  function acceptShownLearned() {
+    const least = Number($('review-confidence').value);
+    if (!(least >= 0 && least <= 1)) {
+      say('the confidence is a number from 0 to 1');
+      return;
+    }
+    const changes = [];
+    for (const card of sheet.shownCards()) {
+      const learned = live.learnedOf(card.did);
+      if (!learned || learned.confidence < least) continue;
+      for (const did of sheet.targets(card)) {
+        if (live.decidedOf(did) === null) changes.push({ did, category: learned.category, note: learnedNote(learned) });
+      }
+    }
+    const cardsSet = new Set(changes.map(({ did }) => sheet.card(did).lead?.did ?? did)).size;
+    if (changes.length === 0) {
+      say(`no learned suggestion shown at ${least.toFixed(2)} or more`);
+      return;
+    }
+    decide(`${changes.length} learned suggestions at ${least.toFixed(2)} or more`, changes);
+    say(`accepted the learned suggestions of ${cardsSet} ${cardsSet === 1 ? 'card' : 'cards'} ` +
+        `(${changes.length} ${changes.length === 1 ? 'surface' : 'surfaces'}); u undoes it`);
+  }
+
+  const toggleGroup = () => withCard(card => {
+    if (card.row.group_size > 1) sheet.toggleGroup(card);
+    else say('this surface has no twin');
+    showCurrent();
+  });
 
   // A typed name, checked as the table's reader will check it.
   function pickTyped() {
@@ -121,7 +212,8 @@
     pick(button.dataset.category);
     backToCard();
   });
-  for (const [id, action] of [['review-accept', accept], ['review-clear', clear], ['review-revert', revert]]) {
+  for (const [id, action] of [['review-accept', accept], ['review-learned', acceptLearned], ['review-clear', clear],
+                              ['review-revert', undo], ['review-group', toggleGroup], ['review-batch', acceptShownLearned]]) {
     $(id).addEventListener('click', () => { action(); backToCard(); });
   }
   $('review-set').addEventListener('click', () => { if (pickTyped()) backToCard(); });
@@ -132,6 +224,8 @@
   // The merged table as a download named like the given table.
   $('download').addEventListener('click', () => {
     const noteFor = (did, category) => {
+      const note = edits.get(did)?.note;
+      if (note) return note;
       const row = sheet.card(did)?.row;
       return row?.suggested === category ? row.suggestion : '';
     };
@@ -147,7 +241,8 @@
     if (n === 0 || !confirm(`Discard ${n} pending ${n === 1 ? 'edit' : 'edits'}?`)) return;
     const touched = Object.keys(edits.all());
     edits.discard();
-    for (const did of touched) sheet.refreshCard(sheet.card(did));
+    steps.length = 0;
+    sheet.decisionsChanged(touched);
     sheet.applyFilter();
     showCurrent();
     showPending();
@@ -174,7 +269,7 @@
     ArrowRight: () => step(1), j: () => step(1),
     ArrowLeft: () => step(-1), k: () => step(-1),
     ArrowDown: () => vertical(1), ArrowUp: () => vertical(-1),
-    a: accept, c: clear, Delete: clear, u: revert,
+    a: accept, c: clear, Delete: clear, u: undo, l: acceptLearned, L: acceptShownLearned, g: toggleGroup,
     t: () => nameInput.focus(),
     '/': () => $('filter').focus(),
   };
@@ -199,6 +294,10 @@
     action();
   });
 
+  $('review-confidence').value = data.learning.table_confidence;
+  $('review-confidence').addEventListener('keydown', event => {
+    if (event.key === 'Enter') acceptShownLearned();
+  });
   document.addEventListener('sheet:focus', showCurrent);
   showPending();
   refreshKnown();

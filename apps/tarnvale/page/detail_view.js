@@ -1,6 +1,8 @@
-// The detail view: one surface larger, every statistic, its use with the
-// five landblocks that use it most, and two world maps drawn in the page,
-// the surface's references per landblock beside the whole world's. It opens
+// The detail view: one surface larger, every statistic, what it learns and
+// from whom, the surfaces that look like it as thumbnails (a click opens
+// one), its group's members, its use with the five landblocks that use it
+// most, and two world maps drawn in the page, the surface's references per
+// landblock beside the whole world's. It opens
 // from a card (a click on its picture, a double click, or Enter on the
 // selected card), follows the selection while it is open, and closes with
 // Esc or its close button.
@@ -75,6 +77,44 @@
     return top.slice(0, kTopLandblocks);
   }
 
+  // The similar surfaces, nearest first, each with its distance and the
+  // category it ends with (a decided one marked as such).
+  function similarHtml(row) {
+    if (!row.similar?.length) return '';
+    const items = [];
+    sheet.learning.eachSimilar(row.similar, (did, distance) => items.push(similarButton(did, distance)));
+    return `<h3>Looks like</h3><div class="similar-list">${items.join('')}</div>`;
+  }
+
+  function similarButton(did, distance) {
+    const other = sheet.card(did);
+    if (!other) return '';
+    const decided = sheet.live.decidedOf(did);
+    const category = decided ?? sheet.pendingFinal(other) ?? 'Failed';
+    const picture = other.row.thumb ? `<img alt="" loading="lazy" src="${escapeHtml(data.thumbs)}/${did}.png">` : '';
+    return `<button type="button" class="similar${decided ? ' decided' : ''}" data-did="${did}" ` +
+           `title="${did}: ${escapeHtml(category)}${decided ? ', decided' : ''}; distance ${distance}">` +
+           `<span class="similar-thumb">${picture}</span><span class="similar-did">${did.slice(-6)}</span>` +
+           `<span class="similar-category">${escapeHtml(category)}</span>` +
+           `<span class="similar-distance">${distance.toFixed(3)}</span></button>`;
+  }
+
+  function learnedHtml(card) {
+    const learned = sheet.live.learnedOf(card.did);
+    const decided = sheet.live.decidedOf(card.did);
+    if (decided !== null) return `<p class="learned">decided: ${escapeHtml(decided)}</p>`;
+    if (!learned) return '<p class="detail-note">Nothing learned yet: no decided twin or look-alike.</p>';
+    return `<p class="learned">learned ${escapeHtml(learned.category)} ${learned.confidence.toFixed(2)} from ` +
+           `<button type="button" class="similar-link" data-did="${learned.from}">${learned.from}</button></p>`;
+  }
+
+  function groupHtml(card) {
+    if (!(card.row.group_size > 1)) return '';
+    const members = (card.lead ?? card).members.map(member =>
+        `<button type="button" class="similar-link${member === card ? ' this' : ''}" data-did="${member.did}">${member.did}</button>`);
+    return `<p class="group-members">The same picture as: ${members.join(' ')}</p>`;
+  }
+
   function useHtml(row) {
     if (worldState === 'absent') return '<p class="detail-note">Use counts and world maps come with a survey run with --cell-dat.</p>';
     const counts = row.refs === 0 ? 'not used in any landblock'
@@ -133,7 +173,8 @@
         `<header><h2>${row.did}</h2><span class="detail-category">${escapeHtml(final)}</span>` +
         '<button type="button" class="detail-close" aria-label="Close the details">✕ <kbd>Esc</kbd></button></header>' +
         `<div class="detail-body"><div class="detail-top">${pictureHtml(row)}<div><p class="meta">${meta}</p>` +
-        `${statisticsHtml(row)}</div></div>${suggestion}${error}<h3>Use</h3>${useHtml(row)}</div>`;
+        `${statisticsHtml(row)}</div></div>${suggestion}${error}${learnedHtml(card)}${groupHtml(card)}` +
+        `${similarHtml(row)}<h3>Use</h3>${useHtml(row)}</div>`;
     panel.dataset.did = row.did;
     panel.dataset.world = worldState;
     drawMaps(row);
@@ -182,7 +223,11 @@
     const figure = event.target.closest('.card');
     if (figure) open(figure.dataset.did);
   });
-  panel.addEventListener('click', event => { if (event.target.closest('.detail-close')) close(); });
+  panel.addEventListener('click', event => {
+    if (event.target.closest('.detail-close')) close();
+    const other = event.target.closest('[data-did].similar, .similar-link');
+    if (other) sheet.focusCard(other.dataset.did);  // the view follows the selection
+  });
   panel.addEventListener('mousemove', event => {
     const canvas = event.target.closest('canvas.world-map');
     const hover = panel.querySelector('.map-hover');
@@ -213,6 +258,13 @@
     }
   });
   document.addEventListener('sheet:focus', event => { if (shownDid !== null) open(event.detail.did); });
-  document.addEventListener('sheet:edit', event => { if (event.detail.did === shownDid) render(); });
+  // A decision may change what the shown surface learns, or its neighbours' categories.
+  document.addEventListener('sheet:edit', event => {
+    if (shownDid === null) return;
+    const row = sheet.card(shownDid).row;
+    const near = new Set([shownDid]);
+    sheet.learning.eachSimilar(row.similar, did => near.add(did));
+    if (event.detail.did === shownDid || (event.detail.dids ?? []).some(did => near.has(did))) render();
+  });
   addEventListener('resize', () => { if (shownDid !== null) place(); });
 })();
