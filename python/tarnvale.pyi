@@ -57,6 +57,9 @@ class Surface:
     def category(self) -> str: ...
     @property
     def suggestion(self) -> str: ...
+    @property
+    def descriptor(self) -> numpy.typing.NDArray[numpy.float32]:
+        """The appearance descriptor: look-alikes lie close in Euclidean distance."""
 
 class Archive:
     """An archive opened for reading; a context manager."""

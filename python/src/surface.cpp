@@ -9,6 +9,7 @@
 #include "errors.hpp"
 #include "python_value.hpp"
 #include "survey/survey_table.hpp"
+#include "tarnvale/dat/appearance.hpp"
 
 #include "registration.hpp"
 
@@ -62,6 +63,19 @@ py::dict statistics_of(const Surface& surface) {
   return stats;
 }
 
+// The appearance descriptor as a new numpy.float32 vector: the same numbers
+// the survey finds look-alikes with (tarnvale/dat/appearance.hpp).
+py::array_t<float> descriptor_of(const Surface& surface) {
+  const DecodedSurface& image = surface.image();
+  const AppearanceDescriptor descriptor = [&] {
+    const py::gil_scoped_release released;
+    return describe_appearance(image.pixels, image.width, image.height);
+  }();
+  py::array_t<float> out(static_cast<py::ssize_t>(descriptor.size()));
+  std::copy(descriptor.begin(), descriptor.end(), out.mutable_data());
+  return out;
+}
+
 py::object optional_text(const std::optional<std::string>& text) {
   return text ? py::object(py::str(*text)) : py::object(py::none());
 }
@@ -99,6 +113,10 @@ void register_surface(py::module_& m) {
           "The heuristic's material category, as the report names it.")
       .def_property_readonly("suggestion", [](const Surface& s) { return std::string(s.assessment().suggestion.text); },
                              "The report's suggested override line.")
+      .def_property_readonly("descriptor", &descriptor_of,
+                             "The appearance descriptor, a numpy.float32 vector: two surfaces that look alike lie "
+                             "close in Euclidean distance, whatever their sizes and formats (the survey's similar "
+                             "lists are made from it).")
       .def("__repr__", [](const Surface& s) {
         return fmt::format("<tarnvale.Surface 0x{:08X} {}x{}>", s.did(), s.image().width, s.image().height);
       });

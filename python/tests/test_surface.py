@@ -72,3 +72,17 @@ def test_damaged_surfaces_raise_the_tools_error(small_pair):
 def test_a_did_of_another_kind_is_value_error(small_pair, did, kind):
     with pytest.raises(ValueError, match=f"^0x{did:08X} names {kind}, not a Surface"):
         tarnvale.Archive(small_pair.portal).surface(did)
+
+
+def test_descriptor_is_what_the_survey_finds_look_alikes_with(small_pair):
+    archive = tarnvale.Archive(small_pair.portal)
+    rows = {int(row["did"], 16): row for row in tarnvale.survey(archive) if row["similar"]}
+    did, row = next(iter(rows.items()))
+    descriptor = archive.surface(did).descriptor
+    assert descriptor.dtype == np.float32 and descriptor.ndim == 1
+    assert np.array_equal(descriptor, archive.surface(did).descriptor)
+    # The survey's distances are the descriptors' Euclidean distances, to four decimals.
+    for look_alike in row["similar"]:
+        other = archive.surface(int(look_alike["did"], 16)).descriptor
+        distance = float(np.sqrt(np.sum((descriptor - other) ** 2, dtype=np.float32)))
+        assert abs(distance - look_alike["distance"]) <= 0.00005 + 1e-6

@@ -6,11 +6,8 @@
 #include <fmt/ostream.h>
 
 #include "overrides/apply_overrides.hpp"
-#include "overrides/learn_from_table.hpp"
-#include "runtime/interrupt.hpp"
 #include "runtime/progress_line.hpp"
-#include "survey/likeness.hpp"
-#include "survey/survey.hpp"
+#include "survey/survey_rows.hpp"
 #include "commands/archive_role.hpp"
 #include "overrides/overrides_option.hpp"
 #include "output/png_encode.hpp"
@@ -57,17 +54,12 @@ RunResult<WorldCounts> count_surface(const DatDatabase& portal, const DatDatabas
 // so every surface is surveyed (without thumbnails) to find them.
 RunResult<void> learn_for(SurveyRow& row, const DatDatabase& portal, const OverrideTable& table, unsigned jobs,
                           std::ostream& err) {
-  const std::vector<std::uint32_t> ids = surface_ids(portal);
-  ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "surfaces", ids.size());
-  std::vector<SurveyRow> rows = TRY(survey_surfaces(portal, ids, jobs, std::nullopt, progress));
-  attach_likeness(rows, jobs);
-  if (interrupted()) return std::unexpected(interrupted_error());
-  apply_overrides(rows, table);
-  attach_learned(rows, table);
-  const auto surveyed = std::ranges::lower_bound(rows, row.did, {}, &SurveyRow::did);
-  if (surveyed != rows.end() && surveyed->did == row.did) {
-    row.likeness = std::move(surveyed->likeness);
-    row.learned = std::move(surveyed->learned);
+  const SurveyResult survey = TRY(survey_rows({.portal = portal, .cell = nullptr, .table = &table}, jobs, std::nullopt,
+                                              err, ProgressLine::stderr_is_terminal()));
+  const auto surveyed = std::ranges::lower_bound(survey.rows, row.did, {}, &SurveyRow::did);
+  if (surveyed != survey.rows.end() && surveyed->did == row.did) {
+    row.likeness = surveyed->likeness;
+    row.learned = surveyed->learned;
   }
   return {};
 }
