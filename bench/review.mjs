@@ -9,9 +9,10 @@
 //   - groups: one card per group of identical pictures, decided for all its
 //     members at once (a member whose label differs is one more correction);
 //   - groups and learning: the cards in the sheet's order "Most likely wrong
-//     first", computed again after every decision; the proposal is the card's
-//     learned suggestion when it has one, else its final category, and every
-//     decision feeds the learning at once.
+//     first" as the sheet makes it when the order is chosen (and, beside it,
+//     made again after every decision); the proposal is the card's learned
+//     suggestion when it has one, else its final category, and every decision
+//     feeds the learning at once.
 // Then the learned suggestions' accuracy with 10 %, 20 % and 50 % of the
 // labelled surfaces decided at random (the mean of several draws).
 //
@@ -66,19 +67,29 @@ function withGroups() {
   return corrections;
 }
 
-function withLearning() {
+// The group cards as the order sees them, with what each has learned so far.
+function groupCards(groups, undecided, live) {
+  return [...undecided].map(group => {
+    const row = groups.get(group)[0];
+    return { did: row.did, category: row.category, suggested: row.suggested, final: row.category, decided: false,
+             learned: live.learnedOf(row.did), similar: row.similar, refs: row.refs };
+  });
+}
+
+// The walk in the order "Most likely wrong first": as the sheet makes it when
+// the order is chosen (once, at the start), or made again after every
+// decision (as choosing the order again would).
+function withLearning(reorderEachTime) {
   const live = new LiveLearning(decoded.map(({ did, group, similar }) => ({ did, group, similar })), new Map(), constants);
   const groups = groupsOf(labelled);
+  const groupOf = new Map(labelled.map(row => [row.did, row.group]));
   const undecided = new Set(groups.keys());
+  let walk = reviewOrder(groupCards(groups, undecided, live), constants).map(card => card.did);
   let corrections = 0;
   while (undecided.size > 0) {
-    const cards = [...undecided].map(group => {
-      const row = groups.get(group)[0];
-      return { did: row.did, category: row.category, suggested: row.suggested, final: row.category, decided: false,
-               learned: live.learnedOf(row.did), similar: row.similar, refs: row.refs };
-    });
-    const next = reviewOrder(cards, constants)[0].did;
-    const members = groups.get(labelled.find(row => row.did === next).group);
+    if (reorderEachTime) walk = reviewOrder(groupCards(groups, undecided, live), constants).map(card => card.did);
+    const next = walk.find(did => undecided.has(groupOf.get(did)));
+    const members = groups.get(groupOf.get(next));
     const learned = live.learnedOf(next);
     corrections += groupCorrections(members, learned ? learned.category : members[0].category);
     live.decide(members.map(row => [row.did, label(row.did)]));
@@ -120,12 +131,14 @@ function learnedAccuracy(share) {
 const percent = (a, b) => (b === 0 ? 0 : (100 * a) / b).toFixed(1);
 const heuristic = heuristicAlone();
 const groups = withGroups();
-const learning = withLearning();
+const learning = withLearning(false);
+const reordered = withLearning(true);
 console.log(`Labelled surfaces: ${labelled.length} in ${groupsOf(labelled).size} groups of identical pictures`);
 console.log(`Corrections to reach a correct table:`);
 console.log(`  heuristic alone       ${String(heuristic).padStart(4)}`);
 console.log(`  with groups           ${String(groups).padStart(4)}  (${percent(groups, heuristic)} % of the heuristic's)`);
 console.log(`  with groups, learning ${String(learning).padStart(4)}  (${percent(learning, heuristic)} % of the heuristic's)`);
+console.log(`    the order made again after each decision ${String(reordered).padStart(4)}  (${percent(reordered, heuristic)} %)`);
 console.log(`Learned suggestions with a share decided at random (mean of ${draws} draws):`);
 for (const share of [0.1, 0.2, 0.5]) {
   const { right, suggested, undecidedCount } = learnedAccuracy(share);
