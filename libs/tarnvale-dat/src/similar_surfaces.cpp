@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <array>
 
+// hnswlib 0.6's SSE search prefetches the link after the last one of a
+// node's list, reading 4 bytes past the list's block: harmless on the heap
+// (the value only feeds a prefetch; later hnswlib no longer does it), but
+// AddressSanitizer rightly stops there. Sanitized builds take hnswlib's plain
+// path, which reads only what it owns, so that they check everything else.
+#if defined(__SANITIZE_ADDRESS__)
+#undef __SSE__
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#undef __SSE__
+#endif
+#endif
 #include <hnswlib/hnswlib.h>
 
 namespace tarnvale {
