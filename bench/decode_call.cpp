@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/memory_policy.hpp"
+#include "tarnvale/workbench/runtime/memory_policy.hpp"
 #include "tarnvale/dat/surface_decode.hpp"
 
 int main(int argc, char** argv) {

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/parallel_for.hpp"
-#include "survey/likeness.hpp"
-#include "survey/survey.hpp"
+#include "tarnvale/workbench/runtime/parallel_for.hpp"
+#include "tarnvale/workbench/survey/likeness.hpp"
+#include "tarnvale/workbench/survey/survey.hpp"
 #include "tarnvale/dat/similar_surfaces.hpp"
 
 namespace {

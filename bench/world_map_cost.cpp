@@ -14,7 +14,7 @@
 
 #include "tarnvale/dat/dat_database.hpp"
 #include "world/world_map.hpp"
-#include "world/world_uses.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
 
 int main(int argc, char** argv) {
   using namespace tarnvale::workbench;

@@ -5,7 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "default_paths.hpp"
+#include "tarnvale/tools/default_paths.hpp"
 
 namespace surface_dump {
 

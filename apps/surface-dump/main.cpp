@@ -2,7 +2,7 @@
 
 #include "cli.hpp"
 #include "run.hpp"
-#include "run_error.hpp"
+#include "tarnvale/tools/run_error.hpp"
 
 int main(int argc, char** argv) {
   auto cli = surface_dump::parse_command_line(argc, argv, std::cout, std::cerr);

@@ -5,7 +5,7 @@
 #include <iosfwd>
 
 #include "cli.hpp"
-#include "run_error.hpp"
+#include "tarnvale/tools/run_error.hpp"
 #include "tarnvale/dat/surface_decode.hpp"
 
 namespace surface_dump {

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "load_archive.hpp"
-#include "parse_hex.hpp"
+#include "tarnvale/tools/load_archive.hpp"
+#include "tarnvale/tools/parse_hex.hpp"
 #include "preview.hpp"
 #include "report.hpp"
 #include "scan_stage.hpp"

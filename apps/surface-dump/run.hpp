@@ -3,7 +3,7 @@
 #include <iosfwd>
 
 #include "cli.hpp"
-#include "run_error.hpp"
+#include "tarnvale/tools/run_error.hpp"
 
 namespace surface_dump {
 

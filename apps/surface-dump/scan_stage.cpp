@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include "load_archive.hpp"
+#include "tarnvale/tools/load_archive.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/polygon_refs.hpp"
 

@@ -4,7 +4,7 @@
 #include <iosfwd>
 
 #include "cli.hpp"
-#include "run_error.hpp"
+#include "tarnvale/tools/run_error.hpp"
 #include "tarnvale/dat/dat_database.hpp"
 
 namespace surface_dump {

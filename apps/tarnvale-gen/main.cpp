@@ -16,7 +16,7 @@
 
 #include "image_world.hpp"
 #include "manifest.hpp"
-#include "output/output_file.hpp"
+#include "tarnvale/workbench/output/output_file.hpp"
 #include "world.hpp"
 
 namespace {

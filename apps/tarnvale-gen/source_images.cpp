@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "output/png_decode.hpp"
+#include "tarnvale/workbench/output/png_decode.hpp"
 
 namespace tarnvale_gen {
 namespace {

@@ -6,11 +6,11 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include "runtime/interrupt.hpp"
-#include "runtime/memory_policy.hpp"
+#include "tarnvale/workbench/runtime/interrupt.hpp"
+#include "tarnvale/workbench/runtime/memory_policy.hpp"
 #include "commands/ls_command.hpp"
 #include "commands/overrides_command.hpp"
-#include "run_error.hpp"
+#include "tarnvale/tools/run_error.hpp"
 #include "commands/show_command.hpp"
 #include "commands/survey_command.hpp"
 #include "commands/uses_command.hpp"

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "commands/archive_role.hpp"
+#include "tarnvale/workbench/archive/archive_role.hpp"
 #include "errors.hpp"
-#include "runtime/parallel_for.hpp"
+#include "tarnvale/workbench/runtime/parallel_for.hpp"
 
 namespace tarnvale::python {
 

@@ -5,7 +5,7 @@
 
 #include <pybind11/stl.h>
 
-#include "overrides/diagnostic_line.hpp"
+#include "tarnvale/workbench/overrides/diagnostic_line.hpp"
 
 #include "registration.hpp"
 

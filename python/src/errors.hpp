@@ -6,7 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "run_error.hpp"
+#include "tarnvale/tools/run_error.hpp"
 #include "tarnvale/dat/error.hpp"
 #include "tarnvale/dat/override_table.hpp"
 

@@ -8,7 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "runtime/interrupt.hpp"
+#include "tarnvale/workbench/runtime/interrupt.hpp"
 
 namespace tarnvale::python {
 

@@ -3,7 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "registration.hpp"
-#include "runtime/memory_policy.hpp"
+#include "tarnvale/workbench/runtime/memory_policy.hpp"
 
 PYBIND11_MODULE(tarnvale, m) {
   using namespace tarnvale::python;

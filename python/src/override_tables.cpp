@@ -6,7 +6,7 @@
 #include <pybind11/stl/filesystem.h>
 
 #include "errors.hpp"
-#include "output/output_file.hpp"
+#include "tarnvale/workbench/output/output_file.hpp"
 #include "tarnvale/dat/archive_file.hpp"
 
 #include "registration.hpp"

@@ -2,7 +2,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "output/json.hpp"
+#include "tarnvale/workbench/output/json.hpp"
 
 namespace tarnvale::python {
 

@@ -5,10 +5,10 @@
 #include <pybind11/stl.h>
 
 #include "archive.hpp"
-#include "commands/surface_did.hpp"
+#include "tarnvale/workbench/archive/surface_did.hpp"
 #include "errors.hpp"
 #include "python_value.hpp"
-#include "survey/survey_table.hpp"
+#include "tarnvale/workbench/survey/survey_table.hpp"
 #include "tarnvale/dat/appearance.hpp"
 
 #include "registration.hpp"

@@ -10,7 +10,7 @@
 #include "interruptible.hpp"
 #include "override_tables.hpp"
 #include "python_value.hpp"
-#include "survey/survey_rows.hpp"
+#include "tarnvale/workbench/survey/survey_rows.hpp"
 
 #include "registration.hpp"
 

@@ -5,13 +5,13 @@
 #include <pybind11/stl/filesystem.h>
 
 #include "archive.hpp"
-#include "commands/archive_role.hpp"
-#include "commands/surface_did.hpp"
+#include "tarnvale/workbench/archive/archive_role.hpp"
+#include "tarnvale/workbench/archive/surface_did.hpp"
 #include "errors.hpp"
 #include "interruptible.hpp"
 #include "arguments.hpp"
 #include "tarnvale/dat/polygon_refs.hpp"
-#include "world/world_uses.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
 
 #include "registration.hpp"
 

@@ -17,8 +17,8 @@
 
 #include "csv_reader.hpp"
 #include "file_text.hpp"
-#include "output/png_decode.hpp"
-#include "output/png_encode.hpp"
+#include "tarnvale/workbench/output/png_decode.hpp"
+#include "tarnvale/workbench/output/png_encode.hpp"
 #include "run_process.hpp"
 #include "tarnvale/dat/dat_database.hpp"
 #include "tarnvale/dat/file_type/surface.hpp"

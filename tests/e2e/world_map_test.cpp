@@ -14,7 +14,7 @@
 
 #include "csv_reader.hpp"
 #include "file_text.hpp"
-#include "output/png_decode.hpp"
+#include "tarnvale/workbench/output/png_decode.hpp"
 #include "run_process.hpp"
 #include "tarnvale/dat/dat_database.hpp"
 #include "temp_dir.hpp"

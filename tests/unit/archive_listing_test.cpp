@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive_listing.hpp"
-#include "archive/record_kind.hpp"
+#include "tarnvale/workbench/archive/record_kind.hpp"
 
 namespace tarnvale::workbench {
 namespace {

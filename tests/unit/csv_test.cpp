@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "output/csv.hpp"
+#include "tarnvale/workbench/output/csv.hpp"
 #include "csv_reader.hpp"
 
 namespace tarnvale::workbench {

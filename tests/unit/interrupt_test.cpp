@@ -10,11 +10,11 @@
 #include <streambuf>
 #include <thread>
 
-#include "runtime/interrupt.hpp"
-#include "runtime/parallel_for.hpp"
+#include "tarnvale/workbench/runtime/interrupt.hpp"
+#include "tarnvale/workbench/runtime/parallel_for.hpp"
 #include "temp_dir.hpp"
 #include "use_world.hpp"
-#include "world/world_uses.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
 
 namespace tarnvale::workbench {
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "overrides/apply_overrides.hpp"
-#include "overrides/learn_from_table.hpp"
-#include "survey/likeness.hpp"
-#include "survey/survey.hpp"
+#include "tarnvale/workbench/overrides/apply_overrides.hpp"
+#include "tarnvale/workbench/overrides/learn_from_table.hpp"
+#include "tarnvale/workbench/survey/likeness.hpp"
+#include "tarnvale/workbench/survey/survey.hpp"
 #include "temp_dir.hpp"
 #include "twin_archive.hpp"
 

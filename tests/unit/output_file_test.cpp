@@ -14,8 +14,8 @@
 #include <string>
 
 #include "file_text.hpp"
-#include "runtime/interrupt.hpp"
-#include "output/output_file.hpp"
+#include "tarnvale/workbench/runtime/interrupt.hpp"
+#include "tarnvale/workbench/output/output_file.hpp"
 #include "temp_dir.hpp"
 
 namespace tarnvale::workbench {

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <thread>
 
-#include "runtime/parallel_for.hpp"
-#include "runtime/progress_line.hpp"
+#include "tarnvale/workbench/runtime/parallel_for.hpp"
+#include "tarnvale/workbench/runtime/progress_line.hpp"
 
 namespace tarnvale::workbench {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "parse_hex.hpp"
-#include "run_error.hpp"
+#include "tarnvale/tools/parse_hex.hpp"
+#include "tarnvale/tools/run_error.hpp"
 
 namespace tarnvale::tools {
 namespace {

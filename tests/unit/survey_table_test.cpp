@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "survey/survey_table.hpp"
+#include "tarnvale/workbench/survey/survey_table.hpp"
 
 namespace tarnvale::workbench {
 namespace {

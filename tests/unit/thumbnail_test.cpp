@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "survey/thumbnail.hpp"
+#include "tarnvale/workbench/survey/thumbnail.hpp"
 
 namespace tarnvale::workbench {
 namespace {

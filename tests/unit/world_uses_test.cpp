@@ -9,13 +9,13 @@
 
 #include "archive_builder.hpp"
 #include "geometry_records.hpp"
-#include "world/surface_totals.hpp"
+#include "tarnvale/workbench/world/surface_totals.hpp"
 #include "tarnvale/dat/polygon_refs.hpp"
 #include "temp_dir.hpp"
 #include "use_world.hpp"
 #include "world/uses_summary.hpp"
 #include "world/uses_table.hpp"
-#include "world/world_uses.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
 
 namespace tarnvale::workbench {
 namespace {

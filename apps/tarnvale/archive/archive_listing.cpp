@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "output/hex_id.hpp"
-#include "output/json.hpp"
-#include "archive/record_kind.hpp"
+#include "tarnvale/workbench/output/hex_id.hpp"
+#include "tarnvale/workbench/output/json.hpp"
+#include "tarnvale/workbench/archive/record_kind.hpp"
 
 namespace tarnvale::workbench {
 

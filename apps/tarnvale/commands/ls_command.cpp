@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "archive/archive_listing.hpp"
-#include "default_paths.hpp"
-#include "load_archive.hpp"
+#include "tarnvale/tools/default_paths.hpp"
+#include "tarnvale/tools/load_archive.hpp"
 #include "tarnvale/common/try.hpp"
 
 namespace tarnvale::workbench {

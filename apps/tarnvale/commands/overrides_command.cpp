@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include "commands/archive_role.hpp"
-#include "overrides/override_findings.hpp"
+#include "tarnvale/workbench/archive/archive_role.hpp"
+#include "tarnvale/workbench/overrides/override_findings.hpp"
 #include "commands/shared_options.hpp"
 #include "tarnvale/common/try.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "default_paths.hpp"
-#include "runtime/parallel_for.hpp"
+#include "tarnvale/tools/default_paths.hpp"
+#include "tarnvale/workbench/runtime/parallel_for.hpp"
 
 namespace tarnvale::workbench {
 

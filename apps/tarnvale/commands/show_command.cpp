@@ -5,20 +5,20 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include "overrides/apply_overrides.hpp"
-#include "runtime/progress_line.hpp"
-#include "survey/survey_rows.hpp"
-#include "commands/archive_role.hpp"
+#include "tarnvale/workbench/overrides/apply_overrides.hpp"
+#include "tarnvale/workbench/runtime/progress_line.hpp"
+#include "tarnvale/workbench/survey/survey_rows.hpp"
+#include "tarnvale/workbench/archive/archive_role.hpp"
 #include "overrides/overrides_option.hpp"
-#include "output/png_encode.hpp"
+#include "tarnvale/workbench/output/png_encode.hpp"
 #include "commands/shared_options.hpp"
-#include "commands/surface_did.hpp"
-#include "survey/survey_row.hpp"
-#include "survey/survey_table.hpp"
+#include "tarnvale/workbench/archive/surface_did.hpp"
+#include "tarnvale/workbench/survey/survey_row.hpp"
+#include "tarnvale/workbench/survey/survey_table.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/surface_decode.hpp"
 #include "world/world_map.hpp"
-#include "world/world_uses.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
 
 namespace tarnvale::workbench {
 

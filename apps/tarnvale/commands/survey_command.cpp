@@ -7,24 +7,24 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include "overrides/apply_overrides.hpp"
-#include "overrides/learn_from_table.hpp"
-#include "commands/archive_role.hpp"
+#include "tarnvale/workbench/overrides/apply_overrides.hpp"
+#include "tarnvale/workbench/overrides/learn_from_table.hpp"
+#include "tarnvale/workbench/archive/archive_role.hpp"
 #include "page/contact_sheet.hpp"
-#include "output/output_file.hpp"
-#include "overrides/overrides_draft.hpp"
+#include "tarnvale/workbench/output/output_file.hpp"
+#include "tarnvale/workbench/overrides/overrides_draft.hpp"
 #include "overrides/overrides_option.hpp"
-#include "runtime/parallel_for.hpp"
+#include "tarnvale/workbench/runtime/parallel_for.hpp"
 #include "commands/shared_options.hpp"
-#include "world/surface_totals.hpp"
-#include "survey/survey_rows.hpp"
+#include "tarnvale/workbench/world/surface_totals.hpp"
+#include "tarnvale/workbench/survey/survey_rows.hpp"
 #include "survey/survey_summary.hpp"
-#include "survey/survey_table.hpp"
+#include "tarnvale/workbench/survey/survey_table.hpp"
 #include "tarnvale/common/try.hpp"
-#include "survey/thumbnail.hpp"
+#include "tarnvale/workbench/survey/thumbnail.hpp"
 #include "world/uses_summary.hpp"
 #include "page/world_page_data.hpp"
-#include "world/world_uses.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
 
 namespace tarnvale::workbench {
 

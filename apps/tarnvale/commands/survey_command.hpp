@@ -6,7 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "run_error.hpp"
+#include "tarnvale/tools/run_error.hpp"
 
 namespace tarnvale::workbench {
 

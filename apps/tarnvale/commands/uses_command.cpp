@@ -6,17 +6,17 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include "commands/archive_role.hpp"
-#include "default_paths.hpp"
-#include "output/output_file.hpp"
-#include "runtime/parallel_for.hpp"
+#include "tarnvale/workbench/archive/archive_role.hpp"
+#include "tarnvale/tools/default_paths.hpp"
+#include "tarnvale/workbench/output/output_file.hpp"
+#include "tarnvale/workbench/runtime/parallel_for.hpp"
 #include "commands/shared_options.hpp"
-#include "world/surface_totals.hpp"
+#include "tarnvale/workbench/world/surface_totals.hpp"
 #include "tarnvale/common/try.hpp"
 #include "world/uses_summary.hpp"
 #include "world/uses_table.hpp"
 #include "world/world_map.hpp"
-#include "world/world_uses.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
 
 namespace tarnvale::workbench {
 

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "overrides/diagnostic_line.hpp"
+#include "tarnvale/workbench/overrides/diagnostic_line.hpp"
 
 namespace tarnvale::workbench {
 

@@ -6,7 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "run_error.hpp"
+#include "tarnvale/tools/run_error.hpp"
 #include "tarnvale/dat/override_table.hpp"
 
 namespace tarnvale::workbench {

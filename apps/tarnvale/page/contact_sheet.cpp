@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 
 #include "page/contact_sheet_page.hpp"
-#include "output/hex_id.hpp"
-#include "output/json.hpp"
-#include "survey/survey_table.hpp"
-#include "survey/thumbnail.hpp"
+#include "tarnvale/workbench/output/hex_id.hpp"
+#include "tarnvale/workbench/output/json.hpp"
+#include "tarnvale/workbench/survey/survey_table.hpp"
+#include "tarnvale/workbench/survey/thumbnail.hpp"
 
 namespace tarnvale::workbench {
 

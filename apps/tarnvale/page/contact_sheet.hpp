@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "survey/survey_row.hpp"
+#include "tarnvale/workbench/survey/survey_row.hpp"
 #include "tarnvale/dat/override_table.hpp"
 
 namespace tarnvale::workbench {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "output/hex_id.hpp"
+#include "tarnvale/workbench/output/hex_id.hpp"
 #include "world/viridis.hpp"
 #include "world/world_map.hpp"
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "world/world_uses.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
 
 namespace tarnvale::workbench {
 

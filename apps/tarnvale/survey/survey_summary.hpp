@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "overrides/apply_overrides.hpp"
-#include "survey/survey_row.hpp"
+#include "tarnvale/workbench/overrides/apply_overrides.hpp"
+#include "tarnvale/workbench/survey/survey_row.hpp"
 
 namespace tarnvale::workbench {
 

@@ -3,9 +3,9 @@
 #include <span>
 #include <string>
 
-#include "world/surface_totals.hpp"
+#include "tarnvale/workbench/world/surface_totals.hpp"
 #include "world/world_map.hpp"
-#include "world/world_uses.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
 
 namespace tarnvale::workbench {
 

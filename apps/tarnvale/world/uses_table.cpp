@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "runtime/parallel_for.hpp"
+#include "tarnvale/workbench/runtime/parallel_for.hpp"
 
 namespace tarnvale::workbench {
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "output/png_encode.hpp"
+#include "tarnvale/workbench/output/png_encode.hpp"
 #include "world/viridis.hpp"
 
 namespace tarnvale::workbench {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "output/rgba_image.hpp"
-#include "run_error.hpp"
-#include "world/world_uses.hpp"
+#include "tarnvale/workbench/output/rgba_image.hpp"
+#include "tarnvale/tools/run_error.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
 
 namespace tarnvale::workbench {
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <vector>
+
+#include "tarnvale/workbench/overrides/apply_overrides.hpp"
+#include "tarnvale/tools/run_error.hpp"
+#include "tarnvale/workbench/survey/survey_row.hpp"
+#include "tarnvale/workbench/survey/survey_table.hpp"
+#include "tarnvale/dat/dat_database.hpp"
+#include "tarnvale/dat/override_table.hpp"
+#include "tarnvale/workbench/world/surface_totals.hpp"
+#include "tarnvale/workbench/world/world_uses.hpp"
+
+namespace tarnvale::workbench {
+
+// What a survey is made of before anything is written: the rows of its
+// table and, when it was given them, the world count and the override table
+// applied.
+struct SurveyResult {
+  std::vector<SurveyRow> rows;          // in identifier order
+  std::optional<WorldUses> world;       // with a cell archive
+  std::vector<SurfaceTotal> totals;     // with a cell archive: the world's use of each surface
+  std::optional<OverrideTally> tally;   // with an override table
+
+  SurveyColumns columns() const { return {.use = world.has_value(), .overrides = tally.has_value()}; }
+};
+
+// What a survey reads: the portal archive, and optionally the cell archive
+// whose uses weight the rows and the override table applied to them.
+struct SurveyInputs {
+  const DatDatabase& portal;
+  const DatDatabase* cell = nullptr;
+  const OverrideTable* table = nullptr;
+};
+
+// Every Surface of the portal archive surveyed on `jobs` workers (see
+// survey_surfaces; thumbnails written into thumbnail_dir when given), its
+// groups and look-alikes found (attach_likeness), then the world counted and
+// each row given its use, then the table applied and what it teaches learned.
+// Progress lines go to err when show_progress. Fails when a thumbnail
+// cannot be written or the run is interrupted.
+tools::RunResult<SurveyResult> survey_rows(const SurveyInputs& inputs, unsigned jobs,
+                                           const std::optional<std::filesystem::path>& thumbnail_dir,
+                                           std::ostream& err, bool show_progress);
+
+}  // namespace tarnvale::workbench
