@@ -15,11 +15,12 @@ class Error(Exception):
     """Base class of the errors this module raises itself."""
 
 class DatError(Error):
-    """An archive that cannot be used: not an archive, damaged, or of the wrong kind."""
+    """An archive that cannot be used (not an archive, damaged, of the wrong kind),
+    or cannot give a record: missing, a broken block chain, a failed read."""
     messages: list[str]
 
 class ReadError(Error):
-    """A record that cannot be read or unpacked; str() is the text the tools print."""
+    """A record that was read and cannot be unpacked; str() is the text the tools print."""
     messages: list[str]
 
 class TextureDecodeError(Error):
@@ -78,10 +79,14 @@ class Archive:
     def ids(self) -> list[int]:
         """Every identifier in the directory, ascending."""
     def read(self, did: int) -> bytes:
-        """The record's bytes, decompressed. KeyError if absent, ReadError if unreadable."""
+        """The record's bytes, decompressed. KeyError if absent, DatError if the archive
+        cannot give it (a block chain running past the end of the file, a failed read)."""
     def surface(self, did: int) -> Surface:
-        """Decodes a Surface. ValueError for another kind of record, KeyError if absent,
-        ReadError or TextureDecodeError if it cannot be decoded."""
+        """Decodes a Surface. ValueError for another kind of record, KeyError if absent;
+        DatError where the archive cannot give a record it needs (its SurfaceTexture,
+        Texture or palette is missing, a block chain is broken, a read fails),
+        ReadError for a record that was read and does not parse, TextureDecodeError
+        for pixels that cannot be converted."""
 
 class OverrideRow(TypedDict):
     did: int

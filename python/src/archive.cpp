@@ -44,7 +44,8 @@ py::bytes read_record(const Archive& archive, std::uint32_t did) {
   }();
   if (!bytes) {
     if (bytes.error().get_if<DatError::NotFound>() != nullptr) throw py::key_error(bytes.error().message());
-    raise_chain(ErrorKind::Read, with_context(fmt::format("get_file 0x{:08X}", did), bytes.error()));
+    // Anything else is the archive's failure: a broken block chain, a read.
+    raise_chain(ErrorKind::Dat, with_context(fmt::format("get_file 0x{:08X}", did), bytes.error()));
   }
   return py::bytes(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
@@ -104,11 +105,12 @@ void register_archive(py::module_& m) {
       .def("ids", &sorted_ids, "Every identifier in the directory, ascending.")
       .def("read", &read_record, py::arg("did"),
            "The record's bytes, decompressed when it is stored compressed. Raises KeyError for an identifier the "
-           "archive does not hold, ReadError for a record that cannot be read.")
+           "archive does not hold, DatError for one the archive cannot give (a broken block chain, a failed read).")
       .def("surface", &decode_surface_of, py::arg("did"),
            "Decodes the Surface with this identifier (a palette is fetched from the same archive). Raises "
            "ValueError for an identifier of another kind of record, KeyError for one the archive does not hold, "
-           "ReadError for a record that cannot be read or unpacked, TextureDecodeError for pixels that cannot be "
+           "DatError where the archive cannot give a record it needs (missing, a broken block chain, a failed read), "
+           "ReadError for a record that was read and does not parse, TextureDecodeError for pixels that cannot be "
            "converted.")
       .def("__repr__", [](const Archive& self) {
         return "<tarnvale.Archive " + self.path().string() + (self.closed() ? " (closed)>" : ">");

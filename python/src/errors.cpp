@@ -73,11 +73,12 @@ std::string without_final_line_feed(std::string text) {
 void register_errors(py::module_& m) {
   g_classes.base = new_class(m, "Error", "Base class of the errors this module raises itself.", PyExc_Exception);
   g_classes.dat = new_class(m, "DatError",
-                            "An archive that cannot be used: not an archive, damaged, or of the wrong kind. str() is "
-                            "the text the tools print; `messages` the chain of messages, outermost first.",
+                            "An archive that cannot be used (not an archive, damaged, of the wrong kind), or cannot "
+                            "give a record (missing, a broken block chain, a failed read). str() is the text the tools "
+                            "print; `messages` the chain of messages, outermost first.",
                             g_classes.base);
   g_classes.read = new_class(m, "ReadError",
-                             "A record that cannot be read or unpacked. str() is the text the tools print; "
+                             "A record that was read and cannot be unpacked. str() is the text the tools print; "
                              "`messages` the chain of messages, outermost first.",
                              g_classes.base);
   g_classes.texture_decode = new_class(m, "TextureDecodeError",

@@ -35,7 +35,10 @@ std::unique_ptr<Surface> decode_surface_of(const Archive& archive, std::uint32_t
   if (!decoded) {
     const auto messages = decoded.error().messages();
     const bool conversion = messages.size() > 1 && messages.front() == kTextureConversionStep;
-    raise_chain(conversion ? ErrorKind::TextureDecode : ErrorKind::Read, decoded.error());
+    const ErrorKind kind = decoded.error().from_archive() ? ErrorKind::Dat
+                           : conversion                   ? ErrorKind::TextureDecode
+                                                          : ErrorKind::Read;
+    raise_chain(kind, decoded.error());
   }
   return std::make_unique<Surface>(did, std::move(*decoded));
 }

@@ -102,3 +102,30 @@ def test_damaged_archives_raise_and_never_crash(small_pair, tmp_path):
         except tarnvale.Error:
             pass
     assert opened > 0  # some damage leaves the directory readable, so records are tried too
+
+
+def test_records_the_archive_cannot_give_are_dat_error(small_pair, tmp_path):
+    """Damage that leaves the directory readable can leave a record whose
+    block chain runs past the end of the file: reading it, or decoding a
+    surface that needs it, is the archive's failure (DatError), never a
+    record's (ReadError)."""
+    unreadable = 0
+    for name, data in damaged_copies(small_pair.portal.read_bytes()):
+        path = tmp_path / f"{name}.dat"
+        path.write_bytes(data)
+        try:
+            archive = tarnvale.Archive(path)
+        except tarnvale.DatError:
+            continue
+        for did in archive.ids():
+            try:
+                archive.read(did)
+            except tarnvale.DatError as raised:
+                unreadable += 1
+                assert raised.messages[0] == f"get_file 0x{did:08X}"
+                if did >> 24 == 0x08:
+                    with pytest.raises(tarnvale.DatError):
+                        archive.surface(did)
+            except KeyError:
+                pass
+    assert unreadable > 0

@@ -52,7 +52,7 @@ def test_damaged_surfaces_raise_the_tools_error(small_pair):
     archive = tarnvale.Archive(small_pair.portal)
     kinds = {}
     for reason, did in small_pair.damaged.items():
-        with pytest.raises((tarnvale.ReadError, tarnvale.TextureDecodeError)) as raised:
+        with pytest.raises((tarnvale.DatError, tarnvale.ReadError, tarnvale.TextureDecodeError)) as raised:
             archive.surface(did)
         shown = show(small_pair, did)
         assert shown.returncode == 1
@@ -60,9 +60,12 @@ def test_damaged_surfaces_raise_the_tools_error(small_pair):
         assert shown.stderr.endswith(str(raised.value) + "\n"), reason
         assert raised.value.messages[0] in str(raised.value)
         kinds[reason] = type(raised.value)
-    assert kinds["missing-texture"] is tarnvale.ReadError
+    # A record the archive does not hold is the archive's failure, wherever
+    # the decoding met it; a record that was read and does not parse is not.
+    assert kinds["missing-texture"] is tarnvale.DatError
+    assert kinds["missing-palette"] is tarnvale.DatError
     assert kinds["truncated-surface"] is tarnvale.ReadError
-    assert kinds["missing-palette"] is tarnvale.TextureDecodeError
+    assert kinds["short-source"] is tarnvale.TextureDecodeError
     assert kinds["unsupported-format"] is tarnvale.TextureDecodeError
 
 

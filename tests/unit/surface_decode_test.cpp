@@ -105,6 +105,7 @@ struct FailureCase {
   const char* name;
   std::vector<std::pair<std::uint32_t, Bytes>> files;
   std::vector<std::string> messages;
+  bool from_archive = false;  // the archive failed to give a record, rather than a record failing to parse
 };
 
 Bytes surface_bytes() { return tarnvale::testing::textured_surface(0x2, kSurfaceTexture); }
@@ -126,11 +127,12 @@ std::vector<FailureCase> failure_cases() {
   const Bytes short_texture = TextureRecord{.width = 1, .height = 1, .format = fc::kA8, .stored_length = 5}.bytes();
   const Bytes short_palette = PaletteRecord{.id = kPalette, .colors = {1}, .stored_count = 2}.bytes();
   return {
-      {"surface missing", {}, {"get_file 0x08000010", "File ID 08000010 not found in provider"}},
+      {"surface missing", {}, {"get_file 0x08000010", "File ID 08000010 not found in provider"}, true},
       {"surface short", {{kSurface, short_surface}}, {"Surface::unpack", reader_text<tarnvale::Surface>(short_surface)}},
       {"surface texture missing",
        {{kSurface, surface_bytes()}},
-       {"get_file SurfaceTexture 0x05000020", "File ID 05000020 not found in provider"}},
+       {"get_file SurfaceTexture 0x05000020", "File ID 05000020 not found in provider"},
+       true},
       {"surface texture short",
        {{kSurface, surface_bytes()}, {kSurfaceTexture, short_surface_texture}},
        {"SurfaceTexture::unpack", reader_text<tarnvale::SurfaceTexture>(short_surface_texture)}},
@@ -139,7 +141,8 @@ std::vector<FailureCase> failure_cases() {
        {"SurfaceTexture has no highest_res"}},
       {"texture missing",
        {{kSurface, surface_bytes()}, {kSurfaceTexture, surface_texture_bytes()}},
-       {"get_file Texture 0x06000030", "File ID 06000030 not found in provider"}},
+       {"get_file Texture 0x06000030", "File ID 06000030 not found in provider"},
+       true},
       {"texture short",
        {{kSurface, surface_bytes()}, {kSurfaceTexture, surface_texture_bytes()}, {kTexture, short_texture}},
        {"Texture::unpack", reader_text<tarnvale::Texture>(short_texture)}},
@@ -150,7 +153,8 @@ std::vector<FailureCase> failure_cases() {
        {"Texture::to_rgba8", "unsupported pixel format: R5G6B5"}},
       {"palette missing",
        {{kSurface, surface_bytes()}, {kSurfaceTexture, surface_texture_bytes()}, {kTexture, p8_texture_bytes()}},
-       {"Texture::to_rgba8", "palette fetch failed: 0x04000040: File ID 04000040 not found in provider"}},
+       {"Texture::to_rgba8", "palette fetch failed: 0x04000040: File ID 04000040 not found in provider"},
+       true},
       {"palette short",
        {{kSurface, surface_bytes()},
         {kSurfaceTexture, surface_texture_bytes()},
@@ -168,6 +172,7 @@ TEST(DecodeStage, EachFailureCarriesItsContextChain) {
     const auto decoded = decode_surface(db, kSurface);
     ASSERT_FALSE(decoded) << c.name;
     EXPECT_EQ(decoded.error().messages(), c.messages) << c.name;
+    EXPECT_EQ(decoded.error().from_archive(), c.from_archive) << c.name;
   }
 }
 

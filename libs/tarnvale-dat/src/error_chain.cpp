@@ -2,8 +2,13 @@
 
 namespace tarnvale {
 
-ErrorChain::ErrorChain(const DatError& error) : links_{error.text()} {
+ErrorChain::ErrorChain(const DatError& error) : links_{error.text()}, from_archive_(true) {
   if (auto cause = error.cause_text()) links_.push_back(std::move(*cause));
+}
+
+ErrorChain ErrorChain::from_archive_failure() && {
+  from_archive_ = true;
+  return std::move(*this);
 }
 
 ErrorChain ErrorChain::context(std::string phrase) && {

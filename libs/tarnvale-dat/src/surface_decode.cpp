@@ -10,6 +10,17 @@ namespace tarnvale {
 
 namespace {
 
+// The Palette in a file's bytes as fetch_palette gives it.
+std::expected<Palette, ErrorText> palette_from(const std::expected<std::vector<std::uint8_t>, DatError>& bytes,
+                                               std::uint32_t palette_id) {
+  if (!bytes) return std::unexpected(fmt::format("0x{:08X}: {}", palette_id, bytes.error().message()));
+  auto palette = Palette::unpack(*bytes);
+  if (!palette) {
+    return std::unexpected(ErrorText(fmt::format("Palette::unpack 0x{:08X}: ", palette_id), palette.error()));
+  }
+  return std::move(*palette);
+}
+
 // Unpacks a record from a file of the archive. The file's bytes live only
 // inside this call, so they are released whether the unpack succeeds or not.
 template <class Record>
@@ -44,8 +55,19 @@ SurfaceDecodeResult textured(const DatDatabase& portal, std::uint32_t surface_te
                                                  fmt::format("get_file Texture 0x{:08X}", texture_id),
                                                  "Texture::unpack"));
 
-  auto pixels = texture.to_rgba8([&portal](std::uint32_t id) { return fetch_palette(portal, id); });
-  if (!pixels) return std::unexpected(with_context(std::string(kTextureConversionStep), pixels.error()));
+  // A palette the archive cannot give fails the conversion, as text; the
+  // chain still tells that the archive failed.
+  bool palette_unreadable = false;
+  auto pixels = texture.to_rgba8([&](std::uint32_t id) {
+    auto bytes = portal.get_file(id);
+    palette_unreadable = !bytes.has_value();
+    return palette_from(bytes, id);
+  });
+  if (!pixels) {
+    auto chain = with_context(std::string(kTextureConversionStep), pixels.error());
+    if (palette_unreadable) return std::unexpected(std::move(chain).from_archive_failure());
+    return std::unexpected(std::move(chain));
+  }
   // to_rgba8 refuses negative dimensions, so they convert to unsigned unchanged.
   return DecodedSurface{
       .pixels = std::move(*pixels),
@@ -60,13 +82,7 @@ SurfaceDecodeResult textured(const DatDatabase& portal, std::uint32_t surface_te
 }  // namespace
 
 std::expected<Palette, ErrorText> fetch_palette(const DatDatabase& portal, std::uint32_t palette_id) {
-  auto bytes = portal.get_file(palette_id);
-  if (!bytes) return std::unexpected(fmt::format("0x{:08X}: {}", palette_id, bytes.error().message()));
-  auto palette = Palette::unpack(*bytes);
-  if (!palette) {
-    return std::unexpected(ErrorText(fmt::format("Palette::unpack 0x{:08X}: ", palette_id), palette.error()));
-  }
-  return std::move(*palette);
+  return palette_from(portal.get_file(palette_id), palette_id);
 }
 
 SurfaceDecodeResult decode_surface(const DatDatabase& portal, const Surface& surface) {

@@ -27,6 +27,14 @@ class ErrorChain {
   // The same chain with phrase as the new outermost message.
   ErrorChain context(std::string phrase) &&;
 
+  // Whether the failure is the archive's (a missing record, a broken block
+  // chain, a failed read) rather than a record's that was read and does not
+  // parse: a caller skipping what the archive cannot give tells them apart.
+  bool from_archive() const { return from_archive_; }
+  // The same chain, told to be the archive's failure: for a step that met
+  // one but passed it on as text (a palette fetched during conversion).
+  ErrorChain from_archive_failure() &&;
+
   const std::vector<ErrorText>& links() const { return links_; }
   // Every message in full, outermost first.
   std::vector<std::string> messages() const;
@@ -35,6 +43,7 @@ class ErrorChain {
 
  private:
   std::vector<ErrorText> links_;
+  bool from_archive_ = false;
 };
 
 // A library error wrapped with a context phrase on top.
