@@ -82,7 +82,7 @@ std::vector<tarnvale::AppearanceDescriptor> survey_share(const char* path, unsig
   const std::vector<std::uint32_t> ids = workbench::surface_ids(*portal);
   workbench::ProgressLine progress(err, false, "surfaces", ids.size());
   auto started = Clock::now();
-  auto rows = workbench::survey_surfaces(*portal, ids, jobs, std::nullopt, progress);
+  auto rows = workbench::survey_surfaces(*portal, ids, jobs, nullptr, progress);
   if (!rows) return {};
   const double decode = since(started);
   started = Clock::now();

@@ -34,7 +34,7 @@ py::list survey(const py::object& portal_arg, const py::object& cell_arg, int jo
                                          .cell = cell ? cell->database.get() : nullptr,
                                          .table = table ? &*table : nullptr};
     std::ostream nowhere(nullptr);
-    auto surveyed = workbench::survey_rows(inputs, jobs, std::nullopt, nowhere, false);
+    auto surveyed = workbench::survey_rows(inputs, jobs, nullptr, nowhere, false);
     if (!surveyed) raise_chain(ErrorKind::Dat, surveyed.error());
     return std::move(*surveyed);
   });

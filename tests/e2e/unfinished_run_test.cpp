@@ -36,11 +36,6 @@ std::map<std::string, std::string> snapshot(const std::filesystem::path& dir) {
   return files;
 }
 
-std::map<std::string, std::string> without_thumbnails(std::map<std::string, std::string> files) {
-  std::erase_if(files, [](const auto& file) { return file.first.starts_with("thumbs/0x"); });
-  return files;
-}
-
 // The tool with every regular file it writes limited to 1 KiB (512 bytes
 // where the shell counts blocks of 512): a longer write fails with EFBIG, as
 // on a full disk. The signal that would also come is ignored, as the shell
@@ -155,13 +150,14 @@ TEST_P(InterruptedRun, SurveyStopsAtOnceAndLeavesTheEarlierResults) {
     std::filesystem::remove_all(out);
     ASSERT_EQ(run_process(TARNVALE_PATH, args).status, 0);
     ASSERT_GT(std::filesystem::file_size(out / "thumbs" / "0x08000001.png"), 8192u);
-    // Only the earlier table and sheet, and the pipe where the first
-    // surface's thumbnail goes (a noisy 256 x 256 texture: far more than
-    // the pipe holds).
-    std::filesystem::remove_all(out / "thumbs");
-    std::filesystem::create_directory(out / "thumbs");
-    mark_as_earlier(out, {"surfaces.csv", "surfaces.jsonl", "index.html"});
-    HeldPipe pipe(out / "thumbs" / "0x08000001.png");
+    // The earlier thumbnails, the table and sheet marked, and the pipe
+    // where the table goes: the run is held there with every thumbnail
+    // written but not yet in place.
+    for (const auto& thumbnail : std::filesystem::directory_iterator(out / "thumbs")) {
+      mark_as_earlier(out / "thumbs", {thumbnail.path().filename().string()});
+    }
+    mark_as_earlier(out, {"surfaces.jsonl", "index.html"});
+    HeldPipe pipe(out / "surfaces.csv");
     const auto earlier = snapshot(out);
 
     testing::BackgroundProcess run(TARNVALE_PATH, args, g.dir / "stdout", g.dir / "stderr");
@@ -171,13 +167,8 @@ TEST_P(InterruptedRun, SurveyStopsAtOnceAndLeavesTheEarlierResults) {
     EXPECT_EQ(run.wait(), GetParam().status) << jobs << testing::read_file(g.dir / "stderr");
     EXPECT_EQ(testing::read_file(g.dir / "stdout"), "") << jobs;
     EXPECT_EQ(testing::read_file(g.dir / "stderr"), "Loading portal dat: " + g.portal + "\n") << jobs;
-    if (std::string(jobs) == "1") {
-      // No surface after the interrupted one was begun.
-      EXPECT_EQ(snapshot(out), earlier);
-    } else {
-      // The other worker may have finished a surface or two meanwhile.
-      EXPECT_EQ(without_thumbnails(snapshot(out)), without_thumbnails(earlier));
-    }
+    // Every earlier thumbnail as it was, and nothing of the run left behind.
+    EXPECT_EQ(snapshot(out), earlier) << jobs;
   }
 }
 

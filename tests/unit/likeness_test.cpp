@@ -28,7 +28,7 @@ class Likeness : public ::testing::Test {
     std::ostringstream err;
     ProgressLine progress(err, false, "surfaces", 0);
     const std::vector<std::uint32_t> ids = surface_ids(*db_);
-    std::vector<SurveyRow> rows = survey_surfaces(*db_, ids, jobs, std::nullopt, progress).value();
+    std::vector<SurveyRow> rows = survey_surfaces(*db_, ids, jobs, nullptr, progress).value();
     attach_likeness(rows, jobs);
     return rows;
   }

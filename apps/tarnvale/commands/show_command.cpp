@@ -54,7 +54,7 @@ RunResult<WorldCounts> count_surface(const DatDatabase& portal, const DatDatabas
 // so every surface is surveyed (without thumbnails) to find them.
 RunResult<void> learn_for(SurveyRow& row, const DatDatabase& portal, const OverrideTable& table, unsigned jobs,
                           std::ostream& err) {
-  const SurveyResult survey = TRY(survey_rows({.portal = portal, .cell = nullptr, .table = &table}, jobs, std::nullopt,
+  const SurveyResult survey = TRY(survey_rows({.portal = portal, .cell = nullptr, .table = &table}, jobs, nullptr,
                                               err, ProgressLine::stderr_is_terminal()));
   const auto surveyed = std::ranges::lower_bound(survey.rows, row.did, {}, &SurveyRow::did);
   if (surveyed != survey.rows.end() && surveyed->did == row.did) {

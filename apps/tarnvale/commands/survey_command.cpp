@@ -12,6 +12,7 @@
 #include "tarnvale/workbench/archive/archive_role.hpp"
 #include "page/contact_sheet.hpp"
 #include "tarnvale/workbench/output/output_file.hpp"
+#include "tarnvale/workbench/output/staged_directory.hpp"
 #include "tarnvale/workbench/overrides/overrides_draft.hpp"
 #include "overrides/overrides_option.hpp"
 #include "tarnvale/workbench/runtime/parallel_for.hpp"
@@ -56,12 +57,19 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
 
   const bool thumbnails = !options.no_thumbnails;
   const std::filesystem::path thumbnail_dir = options.out / kThumbnailDirectory;
-  (void)TRY(create_directory_tree(thumbnails ? thumbnail_dir : options.out));
+  // The thumbnails take their directory's name only once the tables are
+  // written too, just before the page that shows them.
+  std::optional<StagedDirectory> staged_thumbnails;
+  if (thumbnails) {
+    staged_thumbnails.emplace(TRY(StagedDirectory::create(thumbnail_dir)));
+  } else {
+    (void)TRY(create_directory_tree(options.out));
+  }
 
   const SurveyInputs inputs{.portal = portal, .cell = cell ? &*cell : nullptr, .table = table ? &*table : nullptr};
   const SurveyResult survey = TRY(survey_rows(inputs, options.jobs,
-                                              thumbnails ? std::optional(thumbnail_dir) : std::nullopt, err,
-                                              ProgressLine::stderr_is_terminal()));
+                                              staged_thumbnails ? &*staged_thumbnails : nullptr,
+                                              err, ProgressLine::stderr_is_terminal()));
   const std::vector<SurveyRow>& rows = survey.rows;
   const std::optional<WorldUses>& world = survey.world;
   const std::vector<SurfaceTotal>& totals = survey.totals;
@@ -79,6 +87,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   (void)TRY(write(options.out / kOverridesDraftFile, overrides_draft(table ? *table : OverrideTable::empty(), rows)));
   if (table) (void)TRY(write(options.out / kLearnedTableFile, learned_table(*table, rows)));
   if (thumbnails) {
+    (void)TRY(staged_thumbnails->commit());
     written.push_back(thumbnail_dir);
     // The page's data before the page, which loads it.
     if (world) (void)TRY(write(options.out / kWorldPageScript, world_page_script(held_landblocks(*cell), world->landblocks)));

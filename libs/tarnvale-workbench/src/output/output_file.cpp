@@ -117,6 +117,13 @@ RunResult<void> write_file(const std::filesystem::path& path, std::span<const un
   return target.special ? write_in_place(target, bytes, path) : replace(target, bytes, path);
 }
 
+RunResult<void> write_new_file(const std::filesystem::path& path, std::span<const unsigned char> bytes,
+                               const std::filesystem::path& shown_as) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(os_failure(fmt::format("create {}", shown_as.string()), errno));
+  return write_and_close(fd, bytes, shown_as);
+}
+
 RunResult<void> write_file(const std::filesystem::path& path, std::string_view text) {
   return write_file(path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }

@@ -61,7 +61,7 @@ tools::RunResult<std::vector<OverrideFinding>> check_overrides(const OverrideTab
   std::vector<SurveyRow> rows;
   {
     ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "surfaces", surfaces.size());
-    rows = TRY(survey_surfaces(portal, surfaces, jobs, std::nullopt, progress));
+    rows = TRY(survey_surfaces(portal, surfaces, jobs, nullptr, progress));
   }
   for (const SurveyRow& row : rows) {
     const CategoryOverride& entry = *reading.table.find(row.did);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <fmt/format.h>
+
 #include "tarnvale/workbench/runtime/interrupt.hpp"
 #include "tarnvale/workbench/runtime/parallel_for.hpp"
 #include "tarnvale/workbench/output/png_encode.hpp"
@@ -26,14 +28,19 @@ std::vector<std::uint32_t> surface_ids(const DatDatabase& portal) {
   return ids;
 }
 
-RunResult<void> write_thumbnail(const std::filesystem::path& path, const DecodedSurface& surface) {
+RunResult<void> write_thumbnail(const StagedDirectory& directory, std::uint32_t did, const DecodedSurface& surface) {
   const RgbaImage thumbnail = make_thumbnail(surface);
-  return write_png(path, thumbnail.pixels, thumbnail.width, thumbnail.height);
+  const std::string name = thumbnail_file_name(did);
+  const auto png = encode_png(thumbnail.pixels, thumbnail.width, thumbnail.height);
+  if (!png) {
+    return std::unexpected(RunError(png.error()).context(fmt::format("encode {}", (directory.final_path() / name).string())));
+  }
+  return directory.write(name, *png);
 }
 
 RunResult<std::vector<SurveyRow>> survey_surfaces(const DatDatabase& portal, std::span<const std::uint32_t> ids,
                                                   unsigned jobs,
-                                                  const std::optional<std::filesystem::path>& thumbnail_dir,
+                                                  const StagedDirectory* thumbnails,
                                                   ProgressLine& progress) {
   std::vector<SurveyRow> rows(ids.size());
   // The first failure by index is reported, so the error does not depend on
@@ -45,8 +52,8 @@ RunResult<std::vector<SurveyRow>> survey_surfaces(const DatDatabase& portal, std
     if (failed) return;
     const SurfaceDecodeResult decoded = decode_surface(portal, ids[i]);
     rows[i] = survey_row(ids[i], decoded);
-    if (thumbnail_dir && rows[i].facts && rows[i].facts->has_image()) {
-      if (auto written = write_thumbnail(*thumbnail_dir / thumbnail_file_name(ids[i]), *decoded); !written) {
+    if (thumbnails && rows[i].facts && rows[i].facts->has_image()) {
+      if (auto written = write_thumbnail(*thumbnails, ids[i], *decoded); !written) {
         failures[i] = std::move(written.error());
         failed = true;
       }

@@ -27,13 +27,13 @@ void attach_uses(std::vector<SurveyRow>& rows, std::span<const SurfaceTotal> tot
 }  // namespace
 
 tools::RunResult<SurveyResult> survey_rows(const SurveyInputs& inputs, unsigned jobs,
-                                           const std::optional<std::filesystem::path>& thumbnail_dir,
+                                           const StagedDirectory* thumbnails,
                                            std::ostream& err, bool show_progress) {
   SurveyResult result;
   {
     const std::vector<std::uint32_t> ids = surface_ids(inputs.portal);
     ProgressLine progress(err, show_progress, "surfaces", ids.size());
-    result.rows = TRY(survey_surfaces(inputs.portal, ids, jobs, thumbnail_dir, progress));
+    result.rows = TRY(survey_surfaces(inputs.portal, ids, jobs, thumbnails, progress));
   }
   attach_likeness(result.rows, jobs);
   if (interrupted()) return std::unexpected(interrupted_error());

@@ -23,4 +23,11 @@ tools::RunResult<void> create_directory_tree(const std::filesystem::path& path);
 tools::RunResult<void> write_file(const std::filesystem::path& path, std::span<const unsigned char> bytes);
 tools::RunResult<void> write_file(const std::filesystem::path& path, std::string_view text);
 
+// Writes a whole file into a directory that nobody sees yet (a
+// StagedDirectory's): straight to its name, which must be new, without the
+// temporary file and rename that write_file pays for. Fails as write_file,
+// naming the file by `shown_as`, the name it will have once in place.
+tools::RunResult<void> write_new_file(const std::filesystem::path& path, std::span<const unsigned char> bytes,
+                                      const std::filesystem::path& shown_as);
+
 }  // namespace tarnvale::workbench

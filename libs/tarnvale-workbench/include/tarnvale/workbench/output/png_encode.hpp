@@ -11,7 +11,7 @@
 
 namespace tarnvale::workbench {
 
-// zlib's level for the image data: 1, its fastest.
+// libdeflate's level for the image data: 1, its fastest.
 inline constexpr int kPngCompressionLevel = 1;
 
 // An RGBA8 image (rows top to bottom, 4 bytes a pixel) as the bytes of an

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "tarnvale/workbench/output/staged_directory.hpp"
 #include "tarnvale/workbench/overrides/apply_overrides.hpp"
 #include "tarnvale/tools/run_error.hpp"
 #include "tarnvale/workbench/survey/survey_row.hpp"
@@ -37,13 +38,14 @@ struct SurveyInputs {
 };
 
 // Every Surface of the portal archive surveyed on `jobs` workers (see
-// survey_surfaces; thumbnails written into thumbnail_dir when given), its
+// survey_surfaces; thumbnails written into the staged directory when
+// given), its
 // groups and look-alikes found (attach_likeness), then the world counted and
 // each row given its use, then the table applied and what it teaches learned.
 // Progress lines go to err when show_progress. Fails when a thumbnail
 // cannot be written or the run is interrupted.
 tools::RunResult<SurveyResult> survey_rows(const SurveyInputs& inputs, unsigned jobs,
-                                           const std::optional<std::filesystem::path>& thumbnail_dir,
+                                           const StagedDirectory* thumbnails,
                                            std::ostream& err, bool show_progress);
 
 }  // namespace tarnvale::workbench
