@@ -1,14 +1,16 @@
 """Runs the README's tour, so that the front page cannot rot.
 
-The tour is the part of README.md between "<!-- tour" and "<!-- /tour -->".
-Its ```sh blocks are transcripts: a line "$ COMMAND" is run by bash in a
-fresh directory (standard error joined to standard output) and must exit 0;
-the lines after it, up to the next "$ " line, are what it must print, where a
-line "..." stands for any number of lines and "..." within a line for any text. Its ```pycon blocks are Python
-sessions, run by doctest in the same directory. A block of any other kind in
-the tour fails the test: everything the tour shows is run.
+The tour is the part of README.md between "<!-- tour" and "<!-- /tour -->";
+the pages given after it go on with it, in parts marked the same way. A
+```sh block there is a transcript: a line "$ COMMAND" is run by bash in one
+fresh directory for the whole tour (standard error joined to standard
+output) and must exit 0; the lines after it, up to the next "$ " line, are
+what it must print, where a line "..." stands for any number of lines and
+"..." within a line for any text. A ```pycon block is a Python session, run
+by doctest in the same directory. A block of any other kind in the tour fails
+the test: everything the tour shows is run.
 
-usage: tour_test.py README.md
+usage: tour_test.py README.md [PAGE.md ...]
 The programs are found on the PATH and the Python module on the PYTHONPATH.
 """
 
@@ -28,29 +30,32 @@ COMMAND_SECONDS = 60
 
 @dataclass
 class Command:
-    line: int  # in README.md, from 1
+    where: str  # PAGE:LINE, lines from 1
     text: str
     expected: list[str] = field(default_factory=list)
 
 
 @dataclass
 class Session:
+    page: str
     line: int
     text: str
 
 
-def tour_lines(readme: str) -> tuple[int, list[str]]:
-    """The tour's lines and the README line number of the first one."""
-    lines = readme.splitlines()
+def tour_parts(page: str, text: str) -> list[tuple[int, list[str]]]:
+    """Each marked part of the page: the line number of its first line, and its lines."""
+    lines = text.splitlines()
     starts = [i for i, line in enumerate(lines) if line.startswith(TOUR_START)]
     ends = [i for i, line in enumerate(lines) if line.strip() == TOUR_END]
-    if len(starts) != 1 or len(ends) != 1 or ends[0] < starts[0]:
-        raise SystemExit(f"README.md must mark one tour: a line starting with '{TOUR_START}', then '{TOUR_END}'")
-    return starts[0] + 2, lines[starts[0] + 1 : ends[0]]
+    paired = len(starts) == len(ends) and all(s < e for s, e in zip(starts, ends)) and all(
+        e < s for e, s in zip(ends, starts[1:]))
+    if not starts or not paired:
+        raise SystemExit(f"{page} must mark the tour: a line starting with '{TOUR_START}', then '{TOUR_END}'")
+    return [(s + 2, lines[s + 1 : e]) for s, e in zip(starts, ends)]
 
 
-def fenced_blocks(first_line: int, lines: list[str]):
-    """Yields (language, README line of the block's first line, its lines)."""
+def fenced_blocks(page: str, first_line: int, lines: list[str]):
+    """Yields (language, line number of the block's first line, its lines)."""
     i = 0
     while i < len(lines):
         opening = re.match(r"^```(\S*)\s*$", lines[i])
@@ -61,36 +66,36 @@ def fenced_blocks(first_line: int, lines: list[str]):
         while end < len(lines) and lines[end].rstrip() != "```":
             end += 1
         if end == len(lines):
-            raise SystemExit(f"README.md:{first_line + i}: the block opened here is not closed in the tour")
+            raise SystemExit(f"{page}:{first_line + i}: the block opened here is not closed in the tour")
         yield opening.group(1), first_line + i + 1, lines[i + 1 : end]
         i = end + 1
 
 
-def transcript(first_line: int, lines: list[str]) -> list[Command]:
+def transcript(page: str, first_line: int, lines: list[str]) -> list[Command]:
     commands: list[Command] = []
     for offset, line in enumerate(lines):
         if line.startswith("$ "):
-            commands.append(Command(first_line + offset, line[2:]))
+            commands.append(Command(f"{page}:{first_line + offset}", line[2:]))
         elif not commands:
-            raise SystemExit(f"README.md:{first_line + offset}: a transcript starts with a '$ ' command")
+            raise SystemExit(f"{page}:{first_line + offset}: a transcript starts with a '$ ' command")
         else:
             commands[-1].expected.append(line)
     return commands
 
 
-def parse_tour(readme: str) -> list[Command | Session]:
-    first_line, lines = tour_lines(readme)
+def parse_tour(page: str, text: str) -> list[Command | Session]:
     steps: list[Command | Session] = []
-    for language, line, block in fenced_blocks(first_line, lines):
-        if language == "sh":
-            steps.extend(transcript(line, block))
-        elif language == "pycon":
-            steps.append(Session(line, "\n".join(block) + "\n"))
-        else:
-            raise SystemExit(f"README.md:{line - 1}: the tour's blocks are ```sh transcripts or ```pycon sessions,"
-                             f" not ```{language}")
+    for first_line, lines in tour_parts(page, text):
+        for language, line, block in fenced_blocks(page, first_line, lines):
+            if language == "sh":
+                steps.extend(transcript(page, line, block))
+            elif language == "pycon":
+                steps.append(Session(page, line, "\n".join(block) + "\n"))
+            else:
+                raise SystemExit(f"{page}:{line - 1}: the tour's blocks are ```sh transcripts or ```pycon"
+                                 f" sessions, not ```{language}")
     if not steps:
-        raise SystemExit("README.md: the tour shows no command")
+        raise SystemExit(f"{page}: the tour shows no command")
     return steps
 
 
@@ -127,13 +132,13 @@ def run_command(command: Command, directory: str) -> str | None:
     actual = printed.splitlines()
     if not matches(command.expected, actual):
         shown = "\n".join(command.expected)
-        return f"printed what the README does not show.\n--- the README shows:\n{shown}\n--- it printed:\n{printed}"
+        return f"printed what the page does not show.\n--- the page shows:\n{shown}\n--- it printed:\n{printed}"
     return None
 
 
 def run_session(session: Session, directory: str) -> str | None:
     """None when every example of the session prints what the README shows, else the report."""
-    test = doctest.DocTestParser().get_doctest(session.text, {}, "tour", "README.md", session.line - 1)
+    test = doctest.DocTestParser().get_doctest(session.text, {}, "tour", session.page, session.line - 1)
     if not test.examples:
         return "the session has no '>>>' example"
     report: list[str] = []
@@ -148,25 +153,27 @@ def run_session(session: Session, directory: str) -> str | None:
 
 
 def main() -> int:
-    if len(sys.argv) != 2:
-        print("usage: tour_test.py README.md", file=sys.stderr)
+    if len(sys.argv) < 2:
+        print("usage: tour_test.py README.md [PAGE.md ...]", file=sys.stderr)
         return 2
-    with open(sys.argv[1], encoding="utf-8") as file:
-        steps = parse_tour(file.read())
+    steps: list[Command | Session] = []
+    for page in sys.argv[1:]:
+        with open(page, encoding="utf-8") as file:
+            steps.extend(parse_tour(page, file.read()))
     failures = 0
     with tempfile.TemporaryDirectory(prefix="tarnvale-tour-") as directory:
         for step in steps:
             if isinstance(step, Command):
-                what, problem = f"$ {step.text}", run_command(step, directory)
+                where, what, problem = step.where, f"$ {step.text}", run_command(step, directory)
             else:
-                what, problem = "the Python session", run_session(step, directory)
+                where, what, problem = f"{step.page}:{step.line}", "the Python session", run_session(step, directory)
             if problem:
                 failures += 1
-                print(f"README.md:{step.line}: {what}\n{problem}")
+                print(f"{where}: {what}\n{problem}")
     if failures:
         print(f"{failures} of {len(steps)} steps of the tour failed")
         return 1
-    print(f"the tour's {len(steps)} steps ran as the README shows them")
+    print(f"the tour's {len(steps)} steps ran as the pages show them")
     return 0
 
 
