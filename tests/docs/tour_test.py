@@ -119,7 +119,7 @@ def matches(expected: list[str], actual: list[str]) -> bool:
 
 
 def run_command(command: Command, directory: str) -> str | None:
-    """None when the command succeeds and prints what the README shows, else why not."""
+    """None when the command succeeds and prints what the page shows, else why not."""
     try:
         result = subprocess.run(["bash", "-o", "pipefail", "-c", command.text], cwd=directory,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -137,7 +137,7 @@ def run_command(command: Command, directory: str) -> str | None:
 
 
 def run_session(session: Session, directory: str) -> str | None:
-    """None when every example of the session prints what the README shows, else the report."""
+    """None when every example of the session prints what the page shows, else the report."""
     test = doctest.DocTestParser().get_doctest(session.text, {}, "tour", session.page, session.line - 1)
     if not test.examples:
         return "the session has no '>>>' example"
