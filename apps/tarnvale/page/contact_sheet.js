@@ -45,7 +45,7 @@
   const kHeading = 44;
   const kDrawMargin = 320;  // pixels drawn beyond the view, so that scrolling finds cards there
 
-  const escapeHtml = text => String(text).replace(/[&<>"']/g, c => `&#${c.charCodeAt(0)};`);
+  const { escapeHtml, idValue } = sheet.common;
   const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 
   const overrides = {};
@@ -230,7 +230,7 @@
     card.lead = cardsByDid.get(group);
     card.lead.members.push(card);
   }
-  for (const card of cards) if (card.members.length > 1) card.members.sort((a, b) => parseInt(a.did, 16) - parseInt(b.did, 16));
+  for (const card of cards) if (card.members.length > 1) card.members.sort((a, b) => idValue(a.did) - idValue(b.did));
   const isGroupCard = card => card.members.length > 1 && !openGroups.has(card.did);
   const hiddenInGroup = card => card.lead !== undefined && !openGroups.has(card.lead.did);
   sheet.targets = card => (isGroupCard(card) ? card.members.map(member => member.did) : [card.did]);

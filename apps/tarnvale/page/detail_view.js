@@ -20,7 +20,7 @@
   const kWorldScript = 'world.js';
   const kTopLandblocks = 5;
 
-  const escapeHtml = text => String(text).replace(/[&<>"']/g, c => `&#${c.charCodeAt(0)};`);
+  const { escapeHtml } = sheet.common;
   const plural = (n, one, many) => `${n.toLocaleString('en')} ${n === 1 ? one : many}`;
 
   const panel = document.createElement('aside');
