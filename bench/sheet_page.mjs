@@ -3,6 +3,8 @@
 //   - first paint, and the frame that draws the cards (the first
 //     requestAnimationFrame after the page's script is done), from the start
 //     of navigation;
+//   - when the learning started: the look-alikes, which come after the
+//     first cards, loaded and learned from;
 //   - how many thumbnails the page loaded in its first two seconds;
 //   - keystrokes in the filter box, in the state menu, the keys that move
 //     between cards, and the decision keys (pick, accept, undo, clear, accept
@@ -32,7 +34,7 @@ const kReportedFrom = 16;
 
 // Runs in the page before its own scripts.
 function probe() {
-  const bench = (window.sheetBench = { keys: [], events: [], drawn: null });
+  const bench = (window.sheetBench = { keys: [], events: [], drawn: null, learning: null });
   addEventListener('keydown', event => {
     const kind = event.target.id === 'filter' ? 'filter' : event.target.id === 'state' ? 'state menu'
         : /^[0-9acuLl]$/.test(event.key) ? 'decision key' : 'move key';
@@ -47,6 +49,7 @@ function probe() {
   new PerformanceObserver(list => {
     for (const mark of list.getEntries()) {
       if (mark.name === 'contact-sheet-drawn') requestAnimationFrame(time => { bench.drawn = time; });
+      if (mark.name === 'learning-started') bench.learning = mark.startTime;
     }
   }).observe({ type: 'mark', buffered: true });
 }
@@ -60,6 +63,7 @@ async function measurePage(browser, path) {
   const opened = await page.evaluate(() => ({
     paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? null,
     drawn: window.sheetBench.drawn,
+    learning: window.sheetBench.learning,
     load: performance.getEntriesByType('navigation')[0].loadEventEnd,
     loaded: Number(document.body.dataset.thumbsLoaded ?? 0),
     thumbnails: Number(document.body.dataset.thumbsTotal ?? 0),
@@ -111,6 +115,7 @@ const add = (what, pick) => {
 add('first contentful paint', r => [r.paint]);
 add('frame drawing the cards', r => [r.drawn ?? r.paint]);
 add('load event', r => [r.load]);
+rows.push(['learning started', ms(median(sheet.map(r => r.learning))), '', '']);
 for (const kind of ['filter', 'state menu', 'move key', 'decision key']) {
   add(`${kind}: median`, r => r.latencies.filter(l => l.kind === kind).map(l => l.ms));
   add(`${kind}: slowest`, r => {

@@ -252,7 +252,7 @@ TEST(Survey, WritesThumbnailsForDecodedSurfacesAndListsWhatItWrote) {
   const ProcessResult r = survey(dir / "portal.dat", dir / "s");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto out = dir / "s";
-  EXPECT_EQ(r.out, fmt::format("{0}/surfaces.csv\n{0}/surfaces.jsonl\n{0}/overrides.draft.csv\n{0}/thumbs\n{0}/index.html\n",
+  EXPECT_EQ(r.out, fmt::format("{0}/surfaces.csv\n{0}/surfaces.jsonl\n{0}/overrides.draft.csv\n{0}/thumbs\n{0}/look-alikes.js\n{0}/index.html\n",
                                out.string()));
 
   std::size_t thumbnails = 0;

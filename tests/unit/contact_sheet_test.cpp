@@ -26,6 +26,19 @@ SurveyRow failed_row(std::uint32_t did, std::string error) {
   return row;
 }
 
+std::string page_of(std::span<const SurveyRow> rows, const std::string& archive_name, const GivenTable* given = nullptr) {
+  return contact_sheet(rows, archive_name, given).page;
+}
+
+// The object look-alikes.js sets: the JSON text inside JSON.parse('...').
+json look_alikes_data(const std::string& script) {
+  const std::string open = "globalThis.tarnvaleLookAlikes = JSON.parse('";
+  const std::size_t begin = script.find(open);
+  EXPECT_NE(begin, std::string::npos) << script;
+  EXPECT_TRUE(script.ends_with("');\n")) << script;
+  return json::parse(script.substr(begin + open.size(), script.size() - 4 - begin - open.size()));
+}
+
 json page_data(const std::string& html) {
   json data = testing::contact_sheet_data(html);
   EXPECT_FALSE(data.is_null());
@@ -47,7 +60,7 @@ TEST(ContactSheetPage, SectionsFollowTheFinalCategoryInTheHeuristicsOrderThenThe
   rows[3].override_category = "Cloth";
   for (SurveyRow* row : {&rows[1], &rows[2]}) row->facts->assessment.suggestion = {};
 
-  const json data = page_data(contact_sheet_html(rows, "client_portal.dat"));
+  const json data = page_data(page_of(rows, "client_portal.dat"));
   EXPECT_EQ(section_names(data), (std::vector<std::string>{"Snow", "Brick", "Cloth", "Glass", "Failed"}));
   const json& sections = data["sections"];
   EXPECT_EQ(sections[0]["cards"][0],
@@ -73,7 +86,7 @@ TEST(ContactSheetPage, SectionsFollowTheFinalCategoryInTheHeuristicsOrderThenThe
 
 TEST(ContactSheetPage, CarriesTheGivenTableLineByLineOrANewOne) {
   const std::vector<SurveyRow> rows = {white_row(0x08000001)};
-  const json fresh = page_data(contact_sheet_html(rows, "client_portal.dat"))["table"];
+  const json fresh = page_data(page_of(rows, "client_portal.dat"))["table"];
   EXPECT_EQ(fresh, json({{"name", "overrides.csv"},
                          {"given", false},
                          {"columns", {"did", "category", "note"}},
@@ -83,7 +96,7 @@ TEST(ContactSheetPage, CarriesTheGivenTableLineByLineOrANewOne) {
   const auto table = OverrideTable::parse("# ours\r\ncategory,did\r\nGlass,0x8000001\r\n");
   ASSERT_TRUE(table.has_value());
   const GivenTable given{*table, "team.csv"};
-  const json data = page_data(contact_sheet_html(rows, "client_portal.dat", &given));
+  const json data = page_data(page_of(rows, "client_portal.dat", &given));
   EXPECT_EQ(data["table"],
             json({{"name", "team.csv"},
                   {"given", true},
@@ -95,16 +108,16 @@ TEST(ContactSheetPage, CarriesTheGivenTableLineByLineOrANewOne) {
                     {{"text", "Glass,0x8000001"}, {"ending", "\r\n"}, {"did", "0x08000001"}, {"category", "Glass"},
                      {"note", ""}}}}}));
   // Edits are kept under a key of the survey's data: another table, another key.
-  EXPECT_NE(data["key"], page_data(contact_sheet_html(rows, "client_portal.dat"))["key"]);
-  EXPECT_EQ(data["key"], page_data(contact_sheet_html(rows, "client_portal.dat", &given))["key"]);
+  EXPECT_NE(data["key"], page_data(page_of(rows, "client_portal.dat"))["key"]);
+  EXPECT_EQ(data["key"], page_data(page_of(rows, "client_portal.dat", &given))["key"]);
 }
 
-TEST(ContactSheetPage, GroupsStandTogetherAndLookAlikesComeByTheirPositionForTheLearning) {
+TEST(ContactSheetPage, GroupsStandTogetherAndLookAlikesComeBesideThePageByTheirPosition) {
   // 1 and 4 share a picture, and 6 uses between them; 2 has 10, 3 has 5.
   std::vector<SurveyRow> rows = {white_row(0x08000001), white_row(0x08000002), white_row(0x08000003),
-                                 white_row(0x08000004)};
+                                 white_row(0x08000004), failed_row(0x08000005, "broken")};
   const std::uint64_t refs[] = {0, 10, 5, 6};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     rows[i].use = SurfaceUse{.refs = refs[i], .landblocks = 1};
     rows[i].likeness = Likeness{.group = rows[i].did, .group_size = 1, .similar = {}};
   }
@@ -112,7 +125,8 @@ TEST(ContactSheetPage, GroupsStandTogetherAndLookAlikesComeByTheirPositionForThe
   rows[0].likeness->group_size = rows[3].likeness->group_size = 2;
   rows[1].likeness->similar = {{.did = 0x08000003, .distance = 0.1234}, {.did = 0x08000001, .distance = 1.5}};
 
-  const json data = page_data(contact_sheet_html(rows, "client_portal.dat"));
+  const ContactSheet sheet = contact_sheet(rows, "client_portal.dat");
+  const json data = page_data(sheet.page);
   std::vector<std::string> order;
   for (const json& card : data["sections"][0]["cards"]) order.push_back(card["did"]);
   // The group stands in one place (its uses summed: 6, before 3's 5), its members by their own uses.
@@ -121,19 +135,29 @@ TEST(ContactSheetPage, GroupsStandTogetherAndLookAlikesComeByTheirPositionForThe
   EXPECT_EQ(cards[1]["group"], "0x08000001");
   EXPECT_EQ(cards[1]["group_size"], 2);
   EXPECT_FALSE(cards[0].contains("group")) << "no group without a twin";
-  // Look-alikes: position in dids, then the distance in ten-thousandths.
-  EXPECT_EQ(data["dids"], json({"0x08000001", "0x08000002", "0x08000003", "0x08000004"}));
-  EXPECT_EQ(cards[0]["similar"], json({2, 1234, 0, 15000}));
-  EXPECT_EQ(cards[3]["similar"], json::array());
   EXPECT_EQ(data["learning"], json({{"distance_scale", kLearnedDistanceScale},
                                     {"prior", kLearnedPrior},
                                     {"minimum_confidence", kLearnedMinimumConfidence},
                                     {"table_confidence", kLearnedTableConfidence}}));
+  // The page holds no look-alikes: they come in look-alikes.js, under the
+  // page's key, by position in dids, then the distance in ten-thousandths;
+  // null for the surface that failed.
+  for (const json& card : cards) EXPECT_FALSE(card.contains("similar")) << card["did"];
+  EXPECT_FALSE(data.contains("dids"));
+  EXPECT_EQ(look_alikes_data(sheet.look_alikes),
+            json({{"dids", {"0x08000001", "0x08000002", "0x08000003", "0x08000004", "0x08000005"}},
+                  {"similar", {json::array(), {2, 1234, 0, 15000}, json::array(), json::array(), nullptr}},
+                  {"key", data["key"]}}));
+  // Other look-alikes, another key: the edits of one survey never meet the other's.
+  rows[1].likeness->similar[0].distance = 0.1235;
+  const ContactSheet other = contact_sheet(rows, "client_portal.dat");
+  EXPECT_NE(page_data(other.page)["key"], data["key"]);
+  EXPECT_EQ(look_alikes_data(other.look_alikes)["key"], page_data(other.page)["key"]);
 }
 
 TEST(ContactSheetPage, TextFromTheArchiveCannotEndTheDataOrTheTitle) {
   const std::vector<SurveyRow> rows = {failed_row(0x08000001, "</script><script>alert(1)</script> \xff")};
-  const std::string html = contact_sheet_html(rows, "<b>client</b>.dat");
+  const std::string html = page_of(rows, "<b>client</b>.dat");
   EXPECT_NE(html.find("<title>Surfaces of &lt;b&gt;client&lt;/b&gt;.dat</title>"), std::string::npos);
   EXPECT_EQ(html.find("</script><script>alert"), std::string::npos);
   // Invalid UTF-8 is replaced, not fatal.

@@ -24,6 +24,7 @@
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/workbench/survey/thumbnail.hpp"
 #include "world/uses_summary.hpp"
+#include "page/look_alikes.hpp"
 #include "page/world_page_data.hpp"
 #include "tarnvale/workbench/world/world_uses.hpp"
 
@@ -93,8 +94,9 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
     if (world) (void)TRY(write(options.out / kWorldPageScript, world_page_script(held_landblocks(*cell), world->landblocks)));
     const std::optional<GivenTable> given =
         table ? std::optional<GivenTable>({*table, options.overrides->filename().string()}) : std::nullopt;
-    (void)TRY(write(options.out / "index.html",
-                    contact_sheet_html(rows, options.portal_dat.filename().string(), given ? &*given : nullptr)));
+    const ContactSheet sheet = contact_sheet(rows, options.portal_dat.filename().string(), given ? &*given : nullptr);
+    (void)TRY(write(options.out / kLookAlikesScript, sheet.look_alikes));
+    (void)TRY(write(options.out / "index.html", sheet.page));
   }
 
   for (const auto& path : written) fmt::print(out, "{}\n", path.string());

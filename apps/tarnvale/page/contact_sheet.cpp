@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "page/contact_sheet_page.hpp"
+#include "page/look_alikes.hpp"
 #include "tarnvale/workbench/output/hex_id.hpp"
 #include "tarnvale/workbench/output/json.hpp"
 #include "tarnvale/workbench/survey/survey_table.hpp"
@@ -125,18 +124,7 @@ CardPlace own_place(const SurveyRow& row) {
           .group = row.did};
 }
 
-// A surface's position among the survey's rows: the page lists every
-// identifier once (`dids`) and a look-alike by its position there, which
-// keeps thousands of look-alike lists short.
-using RowIndex = std::unordered_map<std::uint32_t, std::size_t>;
-
-RowIndex row_index(std::span<const SurveyRow> rows) {
-  RowIndex index;
-  for (std::size_t i = 0; i < rows.size(); ++i) index.emplace(rows[i].did, i);
-  return index;
-}
-
-Json card_json(const SurveyRow& row, const RowIndex& index) {
+Json card_json(const SurveyRow& row) {
   Json json = {{"did", hex_id(row.did)}};
   if (row.override_category) json["override"] = *row.override_category;
   if (row.facts) {
@@ -158,24 +146,11 @@ Json card_json(const SurveyRow& row, const RowIndex& index) {
     json["refs"] = row.use->refs;
     json["landblocks"] = row.use->landblocks;
   }
-  // The page learns from these as the library does, so that both give the
-  // same suggestions. A surface with no twin has no group on the page. The
-  // look-alikes are flat, position then distance in ten-thousandths (the
-  // survey's distances have four decimals: the page's n / 10000 is the very
-  // same number), which keeps thousands of lists short.
-  if (row.likeness) {
-    if (row.likeness->group_size > 1) {
-      json["group"] = hex_id(row.likeness->group);
-      json["group_size"] = row.likeness->group_size;
-    }
-    Json similar = Json::array();
-    for (const SimilarSurface& other : row.likeness->similar) {
-      const auto at = index.find(other.did);
-      if (at == index.end()) continue;  // never: look-alikes are surveyed surfaces
-      similar.push_back(at->second);
-      similar.push_back(std::llround(other.distance * 10000));
-    }
-    json["similar"] = std::move(similar);
+  // A surface with no twin has no group on the page; its look-alikes come
+  // in look-alikes.js.
+  if (row.likeness && row.likeness->group_size > 1) {
+    json["group"] = hex_id(row.likeness->group);
+    json["group_size"] = row.likeness->group_size;
   }
   return json;
 }
@@ -186,7 +161,6 @@ Json sections_json(std::span<const SurveyRow> rows) {
   std::map<std::string, std::vector<const SurveyRow*>> by_final;
   for (const SurveyRow& row : rows) by_final[final_category(row)].push_back(&row);
   const std::map<std::uint32_t, CardPlace> places = group_places(rows);
-  const RowIndex index = row_index(rows);
   const auto card_order = [&places](const SurveyRow* a, const SurveyRow* b) {
     const CardPlace& pa = places.at(group_of(*a));
     const CardPlace& pb = places.at(group_of(*b));
@@ -205,7 +179,7 @@ Json sections_json(std::span<const SurveyRow> rows) {
     if (found == by_final.end()) continue;
     std::ranges::sort(found->second, card_order);
     Json cards = Json::array();
-    for (const SurveyRow* row : found->second) cards.push_back(card_json(*row, index));
+    for (const SurveyRow* row : found->second) cards.push_back(card_json(*row));
     sections.push_back({{"name", name.empty() ? "Failed" : name}, {"failed", name.empty()}, {"cards", std::move(cards)}});
   }
   return sections;
@@ -239,7 +213,7 @@ Json table_json(const GivenTable* given) {
 
 }  // namespace
 
-std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::string& archive_name, const GivenTable* given) {
+ContactSheet contact_sheet(std::span<const SurveyRow> rows, const std::string& archive_name, const GivenTable* given) {
   Json categories = Json::array();
   for (SurfaceCategory category : kHeuristicCategories) categories.push_back(category_name(category));
   // Every name the library prints, for the letter-case check of a typed name.
@@ -247,6 +221,8 @@ std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::strin
   for (int c = 0; c <= static_cast<int>(SurfaceCategory::Generic); ++c) {
     names.push_back(category_name(static_cast<SurfaceCategory>(c)));
   }
+  // The page learns as the library does, with its constants, so that both
+  // give the same suggestions.
   Json data = {{"archive", archive_name},
                {"thumbs", kThumbnailDirectory},
                {"categories", std::move(categories)},
@@ -258,14 +234,15 @@ std::string contact_sheet_html(std::span<const SurveyRow> rows, const std::strin
                              {"minimum_confidence", kLearnedMinimumConfidence},
                              {"table_confidence", kLearnedTableConfidence}}},
                {"sections", sections_json(rows)}};
-  Json dids = Json::array();
-  for (const SurveyRow& row : rows) dids.push_back(hex_id(row.did));
-  data["dids"] = std::move(dids);
-  data["key"] = fingerprint(dump(data));
-  return fill_template(kContactSheetTemplate, {{"title", fmt::format("Surfaces of {}", escape_html(archive_name))},
-                                               {"style", std::string(kContactSheetStyle)},
-                                               {"data", script_safe(dump(data))},
-                                               {"script", std::string(kContactSheetScript)}});
+  Json look_alikes = look_alikes_json(rows);
+  const std::string key = fingerprint(dump(data) + dump(look_alikes));
+  data["key"] = key;
+  look_alikes["key"] = key;
+  return {.page = fill_template(kContactSheetTemplate, {{"title", fmt::format("Surfaces of {}", escape_html(archive_name))},
+                                                        {"style", std::string(kContactSheetStyle)},
+                                                        {"data", script_safe(dump(data))},
+                                                        {"script", std::string(kContactSheetScript)}}),
+          .look_alikes = look_alikes_script(look_alikes)};
 }
 
 }  // namespace tarnvale::workbench

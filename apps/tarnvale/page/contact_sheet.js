@@ -11,7 +11,14 @@
 //   contactSheet.refreshCard(c)     redraws a card after its review state changed
 //   contactSheet.applyFilter({rank}) narrows the cards again (rank: order them again when the
 //                                   order is "Most likely wrong first"); 'sheet:filter' follows
-//   contactSheet.live               the review's learning (see contact_sheet_learning.js)
+//   contactSheet.decisionOf(did)    the category a surface is decided as (the table's, or the
+//                                   review's edit), or null
+//   contactSheet.decided()          every decision: Map did -> category
+//   contactSheet.live               the review's learning (see contact_sheet_learning.js), from
+//                                   the time the look-alikes are loaded (contact_sheet_look_alikes.js)
+//   contactSheet.learnedOf(did)     what a surface learns, or null (also before the learning starts)
+//   contactSheet.learningStarted(live, problem)  the learning is there: the cards show it;
+//                                   'sheet:learning' follows
 //   contactSheet.decisionsChanged(dids)  learns again from the changed decisions and redraws
 //                                   the cards that show it; returns the identifiers it touched
 //   contactSheet.targets(card)      the surfaces a decision on a card applies to: every member
@@ -45,24 +52,12 @@
   const kHeading = 44;
   const kDrawMargin = 320;  // pixels drawn beyond the view, so that scrolling finds cards there
 
-  const escapeHtml = text => String(text).replace(/[&<>"']/g, c => `&#${c.charCodeAt(0)};`);
+  const { escapeHtml, idValue } = sheet.common;
   const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 
   const overrides = {};
   for (const line of data.table.lines) if (line.did) overrides[line.did] = line.category;
-  const surveyed = new Set();
-  const rows = data.sections.flatMap(section => section.cards);
-  for (const row of rows) {
-    surveyed.add(row.did);
-    // Look-alikes come by their position in data.dids and their distance in
-    // ten-thousandths: named and scaled in place.
-    const similar = row.similar;
-    if (!similar) continue;
-    for (let i = 0; i < similar.length; i += 2) {
-      similar[i] = data.dids[similar[i]];
-      similar[i + 1] /= 10000;
-    }
-  }
+  const surveyed = new Set(data.sections.flatMap(section => section.cards.map(row => row.did)));
   const fitsSurvey = (did, edit) => surveyed.has(did) &&
       (edit.clear === true || (typeof edit.category === 'string' && !sheet.table.categoryProblem(edit.category, data.names)));
   let storage = null;
@@ -77,13 +72,17 @@
     if (edit) return edit.clear ? null : edit.category;
     return overrides[did] ?? null;
   }
-  const decided = new Map();
-  for (const did of new Set([...Object.keys(overrides), ...Object.keys(edits.all())])) {
-    if (decisionOf(did) !== null) decided.set(did, decisionOf(did));
-  }
-  const live = new sheet.learning.LiveLearning(rows, decided, data.learning);
-  sheet.live = live;
-  requestIdleCallback(() => live.index(), { timeout: 3000 });  // once the page is drawn and idle
+  sheet.decisionOf = decisionOf;
+  sheet.decided = () => {
+    const decided = new Map();
+    for (const did of new Set([...Object.keys(overrides), ...Object.keys(edits.all())])) {
+      if (decisionOf(did) !== null) decided.set(did, decisionOf(did));
+    }
+    return decided;
+  };
+  // The learning starts once the look-alikes are loaded; nothing is learned before.
+  const learnedOf = did => sheet.live?.learnedOf(did) ?? null;
+  sheet.learnedOf = learnedOf;
 
   // The category a card ends with once its pending edit is written.
   function pendingFinal(card) {
@@ -103,7 +102,7 @@
   }
 
   function learnedHtml(card) {
-    const learned = live.learnedOf(card.did);
+    const learned = learnedOf(card.did);
     if (!learned) return '';
     const agrees = learned.category === pendingFinal(card);
     return `<div class="learned${agrees ? ' agrees' : ''}" title="learned from ${learned.from}` +
@@ -230,7 +229,7 @@
     card.lead = cardsByDid.get(group);
     card.lead.members.push(card);
   }
-  for (const card of cards) if (card.members.length > 1) card.members.sort((a, b) => parseInt(a.did, 16) - parseInt(b.did, 16));
+  for (const card of cards) if (card.members.length > 1) card.members.sort((a, b) => idValue(a.did) - idValue(b.did));
   const isGroupCard = card => card.members.length > 1 && !openGroups.has(card.did);
   const hiddenInGroup = card => card.lead !== undefined && !openGroups.has(card.lead.did);
   sheet.targets = card => (isGroupCard(card) ? card.members.map(member => member.did) : [card.did]);
@@ -330,7 +329,7 @@
   // a changed one learns again, and the drawn cards among them (and their
   // groups' cards) are written again, in the same frame.
   sheet.decisionsChanged = dids => {
-    const touched = live.decide(dids.map(did => [did, decisionOf(did)]));
+    const touched = sheet.live?.decide(dids.map(did => [did, decisionOf(did)])) ?? new Set(dids);
     const redraw = new Set();
     for (const did of touched) {
       const card = cardsByDid.get(did);
@@ -340,6 +339,19 @@
     }
     for (const card of redraw) sheet.refreshCard(card);
     return touched;
+  };
+
+  // The learning has started (see contact_sheet_look_alikes.js): the cards
+  // drawn show what they learn, and a filter or an order that asks for the
+  // learning is applied again. problem: why it learns from twins alone, or null.
+  let learningProblem = null;
+  sheet.learningStarted = (live, problem) => {
+    sheet.live = live;
+    learningProblem = problem;
+    for (const card of cards) if (card.element) sheet.refreshCard(card);
+    if (stateFilter.value === 'learned' || orderMenu.value === 'wrong') applyFilter({ rank: true });
+    else report();
+    document.dispatchEvent(new CustomEvent('sheet:learning'));
   };
 
   sheet.toggleGroup = card => {
@@ -358,7 +370,7 @@
   const states = {
     '': () => true,
     suggestion: card => Boolean(card.row.suggestion),
-    learned: card => live.learnedOf(card.did) !== null,
+    learned: card => learnedOf(card.did) !== null,
     overridden: card => Boolean(card.row.override),
     edited: card => sheet.targets(card).some(did => edits.get(did)),  // a group's card: any member
   };
@@ -372,7 +384,7 @@
       const refs = card.row.refs === undefined ? undefined
           : card.members.reduce((sum, member) => sum + member.row.refs, 0);
       return { did: card.did, category: card.row.category ?? null, suggested: card.row.suggested ?? null,
-               final: pendingFinal(card), decided: live.decidedOf(card.did) !== null, learned: live.learnedOf(card.did),
+               final: pendingFinal(card), decided: decisionOf(card.did) !== null, learned: learnedOf(card.did),
                similar: card.row.similar, refs };
     });
     ranked = sheet.learning.reviewOrder(byCard, data.learning).map(({ did }) => cardsByDid.get(did));
@@ -439,7 +451,8 @@
     document.body.dataset.thumbsTotal = thumbsTotal;
     document.body.dataset.thumbsMissing = thumbsMissing;
     status.textContent = `${status.dataset.shown} of ${cards.length} surfaces shown` +
-                         (thumbsMissing > 0 ? `, ${plural(thumbsMissing, 'thumbnail', 'thumbnails')} missing` : '');
+                         (thumbsMissing > 0 ? `, ${plural(thumbsMissing, 'thumbnail', 'thumbnails')} missing` : '') +
+                         (learningProblem ? `; ${learningProblem}` : '');
   }
   main.addEventListener('load', event => {
     if (event.target.tagName === 'IMG') { ++thumbsLoaded; report(); }

@@ -18,7 +18,7 @@
   'use strict';
   const sheet = (globalThis.contactSheet ??= {});
 
-  const idValue = did => parseInt(did, 16);
+  const idValue = did => parseInt(did, 16);  // its own: Node runs this file without page_common.js
 
   // Calls visit(did, distance) for each entry of a similar list, in order.
   function eachSimilar(similar, visit) {

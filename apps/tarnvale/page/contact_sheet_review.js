@@ -10,7 +10,7 @@
 (() => {
   'use strict';
   const sheet = globalThis.contactSheet;
-  const { data, edits, table, live } = sheet;
+  const { data, edits, table } = sheet;
   const $ = id => document.getElementById(id);
   const categoryButtons = $('review-categories');
   const nameInput = $('review-name');
@@ -51,7 +51,7 @@
     if (row.override) parts.push(`table ${row.override}`);
     if (edit) parts.push(edit.clear ? 'edit: clear the override' : `edit: ${edit.category}`);
     if (row.suggestion) parts.push(`suggestion: ${row.suggestion}`);
-    const learned = live.learnedOf(card.did);
+    const learned = sheet.learnedOf(card.did);
     if (learned) parts.push(`learned: ${learned.category} ${learned.confidence.toFixed(2)} from ${learned.from}`);
     if (row.group_size > 1) parts.push(sheet.targets(card).length > 1 ? `a decision sets all ${row.group_size} of its group` : 'decided apart from its group');
     if (row.error !== undefined) parts.push(`error: ${row.error}`);
@@ -146,7 +146,7 @@
   });
   const learnedNote = learned => `learned ${learned.confidence.toFixed(2)} from ${learned.from}`;
   const acceptLearned = () => withCard(card => {
-    const learned = live.learnedOf(card.did);
+    const learned = sheet.learnedOf(card.did);
     if (learned) decide(`${card.did} → ${learned.category} (learned)`, onCard(card, learned.category, learnedNote(learned)));
     else say('this card has no learned suggestion');
   });
@@ -164,10 +164,10 @@
     }
     const changes = [];
     for (const card of sheet.shownCards()) {
-      const learned = live.learnedOf(card.did);
+      const learned = sheet.learnedOf(card.did);
       if (!learned || learned.confidence < least) continue;
       for (const did of sheet.targets(card)) {
-        if (live.decidedOf(did) === null) changes.push({ did, category: learned.category, note: learnedNote(learned) });
+        if (sheet.decisionOf(did) === null) changes.push({ did, category: learned.category, note: learnedNote(learned) });
       }
     }
     const cardsSet = new Set(changes.map(({ did }) => sheet.card(did).lead?.did ?? did)).size;
@@ -299,6 +299,7 @@
     if (event.key === 'Enter') acceptShownLearned();
   });
   document.addEventListener('sheet:focus', showCurrent);
+  document.addEventListener('sheet:learning', showCurrent);
   showPending();
   refreshKnown();
 })();

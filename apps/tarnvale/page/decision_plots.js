@@ -18,6 +18,7 @@
   'use strict';
   const sheet = globalThis.contactSheet;
   const { data } = sheet;
+  const { escapeHtml } = sheet.common;
   const column = name => data.statistics.indexOf(name);
   const kHue = column('dominant_hue'), kSaturation = column('saturation');
   const kLuminance = column('luminance'), kVariance = column('luminance_variance');
@@ -45,7 +46,6 @@
   }
 
   const decoded = sheet.cards.filter(card => card.row.stats);
-  const escapeHtml = text => String(text).replace(/[&<>"']/g, c => `&#${c.charCodeAt(0)};`);
 
   // The variance axis spans whole decades from the smallest variance above 0
   // (but not below 10^-9) to 0.25, the largest a luminance can have.

@@ -20,7 +20,7 @@
   const kWorldScript = 'world.js';
   const kTopLandblocks = 5;
 
-  const escapeHtml = text => String(text).replace(/[&<>"']/g, c => `&#${c.charCodeAt(0)};`);
+  const { escapeHtml } = sheet.common;
   const plural = (n, one, many) => `${n.toLocaleString('en')} ${n === 1 ? one : many}`;
 
   const panel = document.createElement('aside');
@@ -89,7 +89,7 @@
   function similarButton(did, distance) {
     const other = sheet.card(did);
     if (!other) return '';
-    const decided = sheet.live.decidedOf(did);
+    const decided = sheet.decisionOf(did);
     const category = decided ?? sheet.pendingFinal(other) ?? 'Failed';
     const picture = other.row.thumb ? `<img alt="" loading="lazy" src="${escapeHtml(data.thumbs)}/${did}.png">` : '';
     return `<button type="button" class="similar${decided ? ' decided' : ''}" data-did="${did}" ` +
@@ -100,9 +100,10 @@
   }
 
   function learnedHtml(card) {
-    const learned = sheet.live.learnedOf(card.did);
-    const decided = sheet.live.decidedOf(card.did);
+    const learned = sheet.learnedOf(card.did);
+    const decided = sheet.decisionOf(card.did);
     if (decided !== null) return `<p class="learned">decided: ${escapeHtml(decided)}</p>`;
+    if (!sheet.live) return '<p class="detail-note">Loading the look-alikes…</p>';
     if (!learned) return '<p class="detail-note">Nothing learned yet: no decided twin or look-alike.</p>';
     return `<p class="learned">learned ${escapeHtml(learned.category)} ${learned.confidence.toFixed(2)} from ` +
            `<button type="button" class="similar-link" data-did="${learned.from}">${learned.from}</button></p>`;
@@ -266,5 +267,6 @@
     sheet.learning.eachSimilar(row.similar, did => near.add(did));
     if (event.detail.did === shownDid || (event.detail.dids ?? []).some(did => near.has(did))) render();
   });
+  document.addEventListener('sheet:learning', render);
   addEventListener('resize', () => { if (shownDid !== null) place(); });
 })();

@@ -69,7 +69,7 @@
     return (column << 8) | (kSide - 1 - row);
   }
 
-  const hexLandblock = landblock => `0x${landblock.toString(16).toUpperCase().padStart(4, '0')}`;
+  const hexLandblock = landblock => sheet.common.hexId(landblock, 4);
 
   sheet.worldMap = { draw, largest, landblockAt, hexLandblock };
 })();
