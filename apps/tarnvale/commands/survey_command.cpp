@@ -7,7 +7,10 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "tarnvale/workbench/baseline/baseline.hpp"
+#include "tarnvale/workbench/baseline/removed_table.hpp"
 #include "tarnvale/workbench/overrides/apply_overrides.hpp"
+#include "tarnvale/workbench/overrides/carried_table.hpp"
 #include "tarnvale/workbench/overrides/learn_from_table.hpp"
 #include "tarnvale/workbench/archive/archive_role.hpp"
 #include "page/contact_sheet.hpp"
@@ -43,6 +46,9 @@ CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options) {
   add_out_option(*command, options.out, "survey");
   add_overrides_option(*command, options.overrides);
   add_jobs_option(*command, options.jobs, "Surfaces decoded at once");
+  add_baseline_option(*command, options.baseline,
+                      "adds the change column (new, picture, flags, same, failed) and writes removed.csv; with "
+                      "--overrides, also overrides.carried.csv");
   command->add_flag("--no-thumbnails", options.no_thumbnails, "Write only the table: no thumbnails, no contact sheet");
   return command;
 }
@@ -51,6 +57,8 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   const auto started = std::chrono::steady_clock::now();
   std::optional<OverrideTable> table;
   if (options.overrides) table = TRY(load_overrides(*options.overrides, err));
+  std::optional<Baseline> baseline;
+  if (options.baseline) baseline = TRY(read_baseline(*options.baseline));
   const Archives archives = TRY(load_archives(options.portal_dat, options.cell_dat, options.jobs, err));
   const DatDatabase& portal = archives.portal;
   const std::optional<DatDatabase>& cell = archives.cell;
@@ -66,7 +74,10 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
     (void)TRY(create_directory_tree(options.out));
   }
 
-  const SurveyInputs inputs{.portal = portal, .cell = cell ? &*cell : nullptr, .table = table ? &*table : nullptr};
+  const SurveyInputs inputs{.portal = portal,
+                            .cell = cell ? &*cell : nullptr,
+                            .table = table ? &*table : nullptr,
+                            .baseline = baseline ? &*baseline : nullptr};
   const SurveyResult survey = TRY(survey_rows(inputs, options.jobs,
                                               staged_thumbnails ? &*staged_thumbnails : nullptr,
                                               err, ProgressLine::stderr_is_terminal()));
@@ -86,6 +97,10 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   (void)TRY(write(options.out / "surfaces.jsonl", survey_jsonl(rows, columns)));
   (void)TRY(write(options.out / kOverridesDraftFile, overrides_draft(table ? *table : OverrideTable::empty(), rows)));
   if (table) (void)TRY(write(options.out / kLearnedTableFile, learned_table(*table, rows)));
+  if (survey.changes) (void)TRY(write(options.out / kRemovedFile, removed_csv(survey.changes->removed)));
+  if (survey.changes && table) {
+    (void)TRY(write(options.out / kCarriedTableFile, carried_table(*table, survey.changes->removed)));
+  }
   if (thumbnails) {
     (void)TRY(staged_thumbnails->commit());
     written.push_back(thumbnail_dir);
@@ -103,6 +118,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   fmt::print(err, "{}", survey_summary(rows, seconds));
   if (world) fmt::print(err, "{}{}", survey_use_line(*world, totals), version_mismatch_warning(*world));
   if (tally) fmt::print(err, "{}", survey_override_line(*tally));
+  if (survey.changes) fmt::print(err, "{}", survey_change_lines(*survey.changes));
   return {};
 }
 
