@@ -54,6 +54,15 @@ RunResult<void> check_directory(const std::filesystem::path& dir) {
   return {};
 }
 
+// Of a line's keys, only those a baseline needs are kept: the look-alike
+// lists and statistics that make up most of a line are read past without
+// being stored.
+bool keep_needed_keys(int depth, json::parse_event_t event, json& parsed) {
+  if (event != json::parse_event_t::key || depth != 1) return true;
+  const std::string& key = parsed.get_ref<const std::string&>();
+  return key == "did" || key == "picture" || key == "surface_type" || key == "solid" || key == "texture";
+}
+
 // A line's identifier written as a survey writes it: text the tools read as --did.
 std::optional<std::uint32_t> identifier(const json& value) {
   if (!value.is_string()) return std::nullopt;
@@ -87,7 +96,7 @@ class BaselineReader {
   }
 
   RunResult<void> read_line(std::string_view line, std::size_t number) {
-    const json object = json::parse(line, nullptr, false);
+    const json object = json::parse(line, keep_needed_keys, false);
     const auto did_key = object.is_object() ? object.find("did") : object.end();
     if (!object.is_object() || did_key == object.end()) {
       return std::unexpected(line_error(number, "the line is not a JSON object with a \"did\""));
