@@ -53,6 +53,19 @@ CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options) {
   return command;
 }
 
+namespace {
+
+// The baseline's thumbnail directory as the page at out/index.html loads it:
+// relative to out where both are on one tree, else absolute; '/' between parts.
+std::string baseline_thumbnails(const std::filesystem::path& baseline, const std::filesystem::path& out) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(baseline / kThumbnailDirectory, ec);
+  std::filesystem::path relative = std::filesystem::relative(absolute, std::filesystem::absolute(out, ec), ec);
+  return (ec || relative.empty() ? absolute : relative).generic_string();
+}
+
+}  // namespace
+
 RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = std::chrono::steady_clock::now();
   std::optional<OverrideTable> table;
@@ -108,8 +121,13 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
     if (world) (void)TRY(write(options.out / kWorldPageScript, world_page_script(held_landblocks(*cell), world->landblocks)));
     const std::optional<GivenTable> given =
         table ? std::optional<GivenTable>({*table, options.overrides->filename().string()}) : std::nullopt;
+    const std::optional<PageBaseline> page_baseline =
+        survey.changes ? std::optional<PageBaseline>({baseline_thumbnails(*options.baseline, options.out),
+                                                      survey.changes->removed})
+                       : std::nullopt;
     (void)TRY(write(options.out / "index.html",
-                    contact_sheet_html(rows, options.portal_dat.filename().string(), given ? &*given : nullptr)));
+                    contact_sheet_html(rows, options.portal_dat.filename().string(), given ? &*given : nullptr,
+                                       page_baseline ? &*page_baseline : nullptr)));
   }
 
   for (const auto& path : written) fmt::print(out, "{}\n", path.string());
