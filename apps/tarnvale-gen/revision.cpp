@@ -259,7 +259,7 @@ RunResult<void> revise_pair(const std::filesystem::path& pair_dir, const std::fi
     if (auto copied = copy_whole(pair_dir / name, out / name); !copied) return copied;
   }
   if (auto written = tarnvale::workbench::write_file(out / kRevisionFile, revision_csv(changes)); !written) return written;
-  fmt::print("Wrote a revision of {} into {}: {} pictures edited, {} flags changed, {} new, {} removed, {} moved\n",
+  fmt::print("Wrote a revision of {} into {}: pictures edited {}, flags changed {}, new {}, removed {}, moved {}\n",
              pair_dir.string(), out.string(), plan.edited.size(), plan.flagged.size(), plan.added,
              plan.removed.size(), plan.moved.size());
   return {};
