@@ -9,7 +9,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -53,15 +53,21 @@ after(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-async function openSheet(hash = '') {
+async function openSheet(hash = '', url = pageUrl) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 4000 } });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
-  await page.goto(pageUrl + hash);
+  await page.goto(url + hash);
   await page.waitForFunction(() => globalThis.contactSheet?.live !== undefined);
   page.errors = errors;
   return page;
+}
+
+async function detailBaselinePictures(page, did) {
+  await page.evaluate(target => contactSheet.detail.open(target), did);
+  await page.waitForFunction(target => contactSheet.detail.shown() === target, did);
+  return page.locator('#detail .baseline-picture').count();
 }
 
 const shownDids = page => page.evaluate(() => contactSheet.shownCards().map(card => card.did));
@@ -140,5 +146,15 @@ test('a new surface learns from the decided surfaces that stayed, as the survey 
   assert.equal(learned.from, row.learned_from);
   assert.equal(learned.confidence.toFixed(2), row.learned_confidence.toFixed(2));
   assert.match(await page.locator('figure.card[data-did="0x08000201"]').textContent(), /Brick/);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a survey that replaces its own baseline shows no baseline thumbnail: they are its own now', async () => {
+  cpSync(join(dir, 'first'), join(dir, 'self'), { recursive: true });
+  run(tarnvale, ['survey', '--portal-dat', join(dir, 'after.dat'), '--out', join(dir, 'self'),
+                 '--baseline', join(dir, 'self')]);
+  const page = await openSheet('', pathToFileURL(join(dir, 'self', 'index.html')).href);
+  assert.equal(await page.locator('figure.card[data-did="0x08000101"] .change-badge').textContent(), 'changed');
+  assert.equal(await detailBaselinePictures(page, '0x08000101'), 0);
   assert.deepEqual(page.errors, []);
 });

@@ -57,8 +57,10 @@ namespace {
 
 // The baseline's thumbnail directory as the page at out/index.html loads it:
 // relative to out where both are on one tree, else absolute; '/' between parts.
+// None when the survey replaces its own baseline: its thumbnails are gone.
 std::string baseline_thumbnails(const std::filesystem::path& baseline, const std::filesystem::path& out) {
   std::error_code ec;
+  if (std::filesystem::equivalent(baseline, out, ec)) return "";
   const std::filesystem::path absolute = std::filesystem::absolute(baseline / kThumbnailDirectory, ec);
   std::filesystem::path relative = std::filesystem::relative(absolute, std::filesystem::absolute(out, ec), ec);
   return (ec || relative.empty() ? absolute : relative).generic_string();

@@ -41,7 +41,7 @@
   // surface it moved from.
   sheet.baselinePictureHtml = row => {
     const before = baseline.moved_from[row.did] ?? (of(row.did) === 'picture' ? row.did : null);
-    if (!before) return '';
+    if (!before || !baseline.thumbs) return '';  // no thumbs: the survey replaced its baseline
     return `<figure class="baseline-picture"><img alt="" src="${escapeHtml(thumbs)}/${escapeHtml(before)}.png">` +
            `<figcaption>baseline ${escapeHtml(before)}</figcaption></figure>`;
   };

@@ -13,7 +13,7 @@ namespace tarnvale::workbench {
 // thumbnails are (relative to the page where possible) and what the update
 // changed.
 struct PageBaseline {
-  std::string thumbs;                     // the baseline's thumbnail directory, as the page loads it
+  std::string thumbs;                       // the baseline's thumbnail directory as the page loads it; empty: none
   std::span<const RemovedSurface> removed;  // for the moved surfaces' old identifiers
 };
 
