@@ -47,7 +47,7 @@ py::object survey(const py::object& portal_arg, const py::object& cell_arg, int 
     const auto dir = baseline_arg.cast<std::filesystem::path>();
     auto read = [&] {
       const py::gil_scoped_release release;
-      return workbench::read_baseline(dir);
+      return workbench::read_baseline(dir, jobs);
     }();
     if (!read) raise_chain(ErrorKind::Baseline, read.error());
     baseline = std::move(*read);

@@ -36,7 +36,7 @@ CLI::App* add_overrides_command(CLI::App& app, OverridesCheckOptions& options) {
 tools::RunResult<bool> run_overrides_check(const OverridesCheckOptions& options, std::ostream& out, std::ostream& err) {
   const OverrideTableReading reading = read_override_table_file(options.table);
   std::optional<Baseline> baseline;
-  if (options.baseline) baseline = TRY(read_baseline(*options.baseline));
+  if (options.baseline) baseline = TRY(read_baseline(*options.baseline, options.jobs));
   const DatDatabase portal = TRY(load_portal_archive(options.portal_dat, err));
   const std::vector<OverrideFinding> findings = TRY(check_overrides(reading, portal, options.portal_dat.string(),
                                                                     options.jobs, err, baseline ? &*baseline : nullptr));

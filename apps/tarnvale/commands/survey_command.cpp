@@ -73,7 +73,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   std::optional<OverrideTable> table;
   if (options.overrides) table = TRY(load_overrides(*options.overrides, err));
   std::optional<Baseline> baseline;
-  if (options.baseline) baseline = TRY(read_baseline(*options.baseline));
+  if (options.baseline) baseline = TRY(read_baseline(*options.baseline, options.jobs));
   const Archives archives = TRY(load_archives(options.portal_dat, options.cell_dat, options.jobs, err));
   const DatDatabase& portal = archives.portal;
   const std::optional<DatDatabase>& cell = archives.cell;

@@ -39,7 +39,9 @@ inline constexpr const char* kBaselineFile = "surfaces.jsonl";
 // Reads the baseline of an earlier survey's output directory, as untrusted
 // input: a directory that is missing or holds no surfaces.jsonl, a line that
 // is not a JSON object with a "did" (named by file and line), and a file
-// written before surveys recorded pictures are clear errors.
-tools::RunResult<Baseline> read_baseline(const std::filesystem::path& dir);
+// written before surveys recorded pictures are clear errors. Its lines are
+// read on `jobs` workers; the first problem in line order is the one
+// reported, whatever the number.
+tools::RunResult<Baseline> read_baseline(const std::filesystem::path& dir, unsigned jobs = 1);
 
 }  // namespace tarnvale::workbench
