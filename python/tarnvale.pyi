@@ -4,7 +4,7 @@ the survey, the world's use counts and the category override table."""
 import os
 import pathlib
 from types import TracebackType
-from typing import Any, Iterable, Mapping, TypedDict
+from typing import Any, Iterable, Mapping, TypedDict, overload
 
 import numpy
 import numpy.typing
@@ -30,6 +30,10 @@ class TextureDecodeError(Error):
 class OverrideTableError(Error, ValueError):
     """An override table with errors, every problem as "FILE:LINE: error: MESSAGE"."""
     problems: list[str]
+
+class BaselineError(Error, ValueError):
+    """A baseline that cannot be used; str() is the text the tools print."""
+    messages: list[str]
 
 class Surface:
     """A decoded Surface: its pixels, its facts and what the report says of it."""
@@ -93,9 +97,24 @@ class OverrideRow(TypedDict):
     category: str
     note: str
 
+class RemovedRow(TypedDict):
+    """A line of removed.csv: a surface of the baseline that is gone."""
+    did: str
+    picture: str | None      # None when it failed to decode in the baseline
+    moved_to: str | None     # the new surface with its picture (the lowest of several)
+    note: str | None         # "one of N new surfaces with this picture" when ambiguous
+
+@overload
 def survey(portal: Archive | _Path, cell: Archive | _Path | None = None, *, jobs: int = 0,
-           overrides: _Path | None = None) -> list[dict[str, Any]]:
+           overrides: _Path | None = None, baseline: None = None) -> list[dict[str, Any]]:
     """The rows of `tarnvale survey`'s surfaces.jsonl, one dict per surface; writes no file."""
+@overload
+def survey(portal: Archive | _Path, cell: Archive | _Path | None = None, *, jobs: int = 0,
+           overrides: _Path | None = None, baseline: _Path) -> tuple[list[dict[str, Any]], list[RemovedRow]]:
+    """With a baseline (an earlier survey's output directory), a pair: the rows, each with its
+    `change` as `tarnvale survey --baseline` writes it, and alongside them the removed surfaces
+    as removed.csv lists them, in ascending did order. Raises BaselineError for a baseline
+    that cannot be used."""
 
 def world_uses(portal: Archive | _Path, cell: Archive | _Path, *, jobs: int = 0) -> dict[int, dict[int, int]]:
     """{landblock: {surface: refs}}, the counts of `tarnvale uses`' by_landblock.csv."""

@@ -4,7 +4,9 @@
 // landblocks with towns and building interiors, dungeons, and a little
 // deliberate damage for the tools' failure paths. Deterministic for a seed.
 // With --from-images, the textures are real images instead, and the pair
-// comes with the category each surface's image is labelled with.
+// comes with the category each surface's image is labelled with. With
+// --revise, a later version of an existing pair, as a client update leaves
+// it, and the truth of what changed.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "image_world.hpp"
 #include "manifest.hpp"
+#include "revision.hpp"
 #include "tarnvale/workbench/output/output_file.hpp"
 #include "world.hpp"
 
@@ -30,6 +33,7 @@ struct Options {
   tarnvale_gen::Scale scale = tarnvale_gen::Scale::Small;
   std::optional<std::filesystem::path> image_dir;
   std::optional<std::filesystem::path> label_rules;
+  std::optional<std::filesystem::path> revise;
 };
 
 RunResult<void> write_archive(const std::filesystem::path& path, const tarnvale::testing::BuiltArchive& archive) {
@@ -103,9 +107,17 @@ int main(int argc, char** argv) {
                  "With --from-images: a CSV of pattern,category rules; the first glob that matches an image's path "
                  "under the directory gives its category (default: its first directory)")
       ->needs(from_images);
+  app.add_option("--revise", options.revise,
+                 "Write a later version of the pair in this directory instead, as a client update leaves it (edited, "
+                 "new, removed, moved surfaces and changed flags), with revision.csv (did,change,moved_from) telling "
+                 "what a survey against the earlier version must report")
+      ->type_name("PAIR_DIR")
+      ->excludes(scale)
+      ->excludes(from_images);
   CLI11_PARSE(app, argc, argv);
 
-  if (auto ran = run(options); !ran) {
+  auto ran = options.revise ? tarnvale_gen::revise_pair(*options.revise, options.out_dir, options.seed) : run(options);
+  if (!ran) {
     fmt::print(stderr, "{}", tarnvale::tools::render_run_error(ran.error()));
     return 1;
   }

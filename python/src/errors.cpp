@@ -23,6 +23,7 @@ struct ErrorClasses {
   PyObject* read = nullptr;
   PyObject* texture_decode = nullptr;
   PyObject* override_table = nullptr;
+  PyObject* baseline = nullptr;
 
   PyObject* of(ErrorKind kind) const {
     switch (kind) {
@@ -30,6 +31,7 @@ struct ErrorClasses {
       case ErrorKind::Read: return read;
       case ErrorKind::TextureDecode: return texture_decode;
       case ErrorKind::OverrideTable: return override_table;
+      case ErrorKind::Baseline: return baseline;
     }
     return base;
   }
@@ -91,6 +93,11 @@ void register_errors(py::module_& m) {
                                        "`overrides check` prints it, \"FILE:LINE: error: MESSAGE\", one a line; "
                                        "`problems` holds those lines.",
                                        value_bases.ptr());
+  g_classes.baseline = new_class(m, "BaselineError",
+                                 "A baseline that cannot be used: a directory that is missing or holds no "
+                                 "surfaces.jsonl, a line that is not a survey's, a table written before surveys "
+                                 "recorded pictures. str() is the text the tools print; `messages` the chain.",
+                                 value_bases.ptr());
   py::register_exception_translator([](std::exception_ptr thrown) {
     try {
       if (thrown) std::rethrow_exception(thrown);

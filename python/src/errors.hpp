@@ -15,7 +15,7 @@ namespace tarnvale::python {
 // The module's exceptions: C++ exceptions that carry the library's text,
 // thrown anywhere (also where the GIL is released) and turned into the
 // Python exception of their kind where the call returns to Python.
-enum class ErrorKind { Dat, Read, TextureDecode, OverrideTable };
+enum class ErrorKind { Dat, Read, TextureDecode, OverrideTable, Baseline };
 
 struct ModuleError : std::exception {
   ErrorKind kind;

@@ -10,6 +10,8 @@
 #include "interruptible.hpp"
 #include "override_tables.hpp"
 #include "python_value.hpp"
+#include "tarnvale/workbench/baseline/baseline.hpp"
+#include "tarnvale/workbench/baseline/removed_table.hpp"
 #include "tarnvale/workbench/survey/survey_rows.hpp"
 
 #include "registration.hpp"
@@ -20,10 +22,36 @@ namespace py = pybind11;
 
 namespace {
 
-py::list survey(const py::object& portal_arg, const py::object& cell_arg, int jobs_arg, const py::object& overrides) {
+// The removed surfaces as dicts with the keys of removed.csv's columns.
+py::list removed_list(const std::vector<workbench::RemovedSurface>& removed) {
+  py::list list(removed.size());
+  const std::vector<std::string> keys = workbench::removed_columns();
+  for (std::size_t i = 0; i < removed.size(); ++i) {
+    const std::vector<std::string> cells = workbench::removed_cells(removed[i]);
+    py::dict item;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      item[py::str(keys[k])] = cells[k].empty() ? py::object(py::none()) : py::object(py::str(cells[k]));
+    }
+    list[i] = item;
+  }
+  return list;
+}
+
+py::object survey(const py::object& portal_arg, const py::object& cell_arg, int jobs_arg, const py::object& overrides,
+                  const py::object& baseline_arg) {
   const unsigned jobs = jobs_of(jobs_arg);
   std::optional<OverrideTable> table;
   if (!overrides.is_none()) table = load_table(overrides.cast<std::filesystem::path>());
+  std::optional<workbench::Baseline> baseline;
+  if (!baseline_arg.is_none()) {
+    const auto dir = baseline_arg.cast<std::filesystem::path>();
+    auto read = [&] {
+      const py::gil_scoped_release release;
+      return workbench::read_baseline(dir, jobs);
+    }();
+    if (!read) raise_chain(ErrorKind::Baseline, read.error());
+    baseline = std::move(*read);
+  }
   const GivenArchive portal = given_archive(portal_arg);
   std::optional<GivenArchive> cell;
   if (!cell_arg.is_none()) cell = given_archive(cell_arg);
@@ -32,7 +60,8 @@ py::list survey(const py::object& portal_arg, const py::object& cell_arg, int jo
   const workbench::SurveyResult result = run_interruptible([&] {
     const workbench::SurveyInputs inputs{.portal = *portal.database,
                                          .cell = cell ? cell->database.get() : nullptr,
-                                         .table = table ? &*table : nullptr};
+                                         .table = table ? &*table : nullptr,
+                                         .baseline = baseline ? &*baseline : nullptr};
     std::ostream nowhere(nullptr);
     auto surveyed = workbench::survey_rows(inputs, jobs, nullptr, nowhere, false);
     if (!surveyed) raise_chain(ErrorKind::Dat, surveyed.error());
@@ -43,17 +72,22 @@ py::list survey(const py::object& portal_arg, const py::object& cell_arg, int jo
   for (std::size_t i = 0; i < result.rows.size(); ++i) {
     rows[i] = python_value(workbench::json_object(result.rows[i], columns));
   }
-  return rows;
+  if (!result.changes) return rows;
+  return py::make_tuple(rows, removed_list(result.changes->removed));
 }
 
 }  // namespace
 
 void register_survey(py::module_& m) {
   m.def("survey", &survey, py::arg("portal"), py::arg("cell") = py::none(), py::kw_only(), py::arg("jobs") = 0,
-        py::arg("overrides") = py::none(),
+        py::arg("overrides") = py::none(), py::arg("baseline") = py::none(),
         "Surveys every Surface of the portal archive as `tarnvale survey` does and returns its rows: one dict per "
         "surface in identifier order, with the keys and values of surfaces.jsonl. With a cell archive the rows "
-        "gain refs and landblocks; with an override table (a path) override and final. Writes no file. portal and "
+        "gain refs and landblocks; with an override table (a path) override and final. With a baseline (an earlier "
+        "survey's output directory) the rows gain change, and the result is the pair (rows, removed): removed "
+        "lists the baseline's surfaces that are gone as dicts with the keys of removed.csv (did, picture, moved_to, "
+        "note; None where the file has an empty cell). Raises BaselineError for a baseline that cannot be used. "
+        "Writes no file. portal and "
         "cell are Archives or paths; jobs surfaces are decoded at once (0: one per core). The GIL is released; "
         "Ctrl-C raises KeyboardInterrupt promptly.");
 }

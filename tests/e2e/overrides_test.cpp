@@ -105,10 +105,10 @@ TEST(SurveyOverrides, OverrideAndFinalSuppressedSuggestionsAndTheSummary) {
   ASSERT_EQ(with.status, 0) << with.err;
 
   const auto header = header_of(demo.dir / "with" / "surfaces.csv");
-  ASSERT_GE(header.size(), 9u);
-  EXPECT_EQ(std::vector<std::string>(header.end() - 9, header.end()),
-            (std::vector<std::string>{"refs", "landblocks", "group", "group_size", "override", "final", "learned",
-                                      "learned_confidence", "learned_from"}));
+  ASSERT_GE(header.size(), 10u);
+  EXPECT_EQ(std::vector<std::string>(header.end() - 10, header.end()),
+            (std::vector<std::string>{"refs", "landblocks", "group", "group_size", "picture", "override", "final",
+                                      "learned", "learned_confidence", "learned_from"}));
 
   struct Expected {
     std::string override_category, final_category;

@@ -36,11 +36,11 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The line without its last two comma-separated cells.
 // The line without its refs and landblocks cells, which come before the last
-// two (group, group_size).
+// three (group, group_size, picture).
 std::string without_use_cells(const std::string& line) {
-  const auto group_size = line.rfind(','), group = line.rfind(',', group_size - 1);
+  const auto picture = line.rfind(','), group_size = line.rfind(',', picture - 1),
+             group = line.rfind(',', group_size - 1);
   const auto landblocks = line.rfind(',', group - 1), refs = line.rfind(',', landblocks - 1);
   return line.substr(0, refs) + line.substr(group);
 }
@@ -69,8 +69,8 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
   const std::vector<std::string> weighted = lines_of(read_file(s.weighted / "surfaces.csv"));
   ASSERT_EQ(plain.size(), 6u);
   ASSERT_EQ(weighted.size(), plain.size());
-  EXPECT_TRUE(plain[0].ends_with(",error,group,group_size"));
-  EXPECT_TRUE(weighted[0].ends_with(",error,refs,landblocks,group,group_size"));
+  EXPECT_TRUE(plain[0].ends_with(",error,group,group_size,picture"));
+  EXPECT_TRUE(weighted[0].ends_with(",error,refs,landblocks,group,group_size,picture"));
   for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(without_use_cells(weighted[i]), plain[i]);
   // The totals of the world (as tarnvale uses counts them); 0 for the unused.
   const std::vector<Use> uses = {
@@ -78,7 +78,7 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
   for (std::size_t i = 0; i < uses.size(); ++i) {
     EXPECT_TRUE(weighted[i + 1].starts_with(fmt_hex(uses[i].surface))) << weighted[i + 1];
     const std::string line = weighted[i + 1];
-    const std::string without_group = line.substr(0, line.rfind(',', line.rfind(',') - 1));
+    const std::string without_group = line.substr(0, line.rfind(',', line.rfind(',', line.rfind(',') - 1) - 1));
     EXPECT_TRUE(without_group.ends_with(fmt::format(",{},{}", uses[i].refs, uses[i].landblocks))) << line;
   }
 

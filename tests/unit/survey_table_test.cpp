@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tarnvale/workbench/survey/survey_table.hpp"
@@ -55,7 +57,7 @@ TEST(SurveyTable, FailedRowLeavesEveryCellButDidAndErrorEmpty) {
   EXPECT_EQ(o["did"], "0x08000001");
   EXPECT_EQ(o["error"], cells[error]);
   for (const char* key : {"category", "suggested", "solid", "width", "format", "saturation", "mean_rgb", "std_rgb",
-                          "group", "group_size", "similar"}) {
+                          "group", "group_size", "picture", "similar"}) {
     EXPECT_TRUE(o[key].is_null()) << key;
   }
 }
@@ -78,14 +80,14 @@ TEST(SurveyTable, JsonHasTheColumnsInOrderThenTheArrays) {
 TEST(SurveyTable, UseColumnsFollowTheErrorAndDefaultToZero) {
   SurveyRow row = decoded_row();
   const std::vector<std::string> columns = survey_columns({.use = true});
-  ASSERT_EQ(std::vector<std::string>(columns.end() - 5, columns.end()),
-            (std::vector<std::string>{"error", "refs", "landblocks", "group", "group_size"}));
+  ASSERT_EQ(std::vector<std::string>(columns.end() - 6, columns.end()),
+            (std::vector<std::string>{"error", "refs", "landblocks", "group", "group_size", "picture"}));
   auto cells = csv_cells(row, {.use = true});
-  EXPECT_EQ(cells[cells.size() - 4], "0");
+  EXPECT_EQ(cells[cells.size() - 5], "0");
   row.use = SurfaceUse{.refs = 156, .landblocks = 3};
   cells = csv_cells(row, {.use = true});
-  EXPECT_EQ(cells[cells.size() - 4], "156");
-  EXPECT_EQ(cells[cells.size() - 3], "3");
+  EXPECT_EQ(cells[cells.size() - 5], "156");
+  EXPECT_EQ(cells[cells.size() - 4], "3");
   EXPECT_EQ(json_object(row, {.use = true})["refs"], 156);
 }
 
@@ -93,14 +95,14 @@ TEST(SurveyTable, GroupAndSimilarSurfaces) {
   SurveyRow row = decoded_row();
   row.likeness = Likeness{.group = 0x08000003, .group_size = 2, .similar = {{0x08000009, 0.0731}, {0x0800000A, 0.25}}};
   const auto cells = csv_cells(row, {});
-  EXPECT_EQ(cells[cells.size() - 2], "0x08000003");
-  EXPECT_EQ(cells.back(), "2");
+  EXPECT_EQ(cells[cells.size() - 3], "0x08000003");
+  EXPECT_EQ(cells[cells.size() - 2], "2");
   const Json o = json_object(row, {});
   EXPECT_EQ(o["group"], "0x08000003");
   EXPECT_EQ(o["group_size"], 2);
   EXPECT_EQ(o["similar"].dump(), R"([{"did":"0x08000009","distance":0.0731},{"did":"0x0800000A","distance":0.25}])");
   // show without a table has none of them.
-  EXPECT_EQ(csv_cells(row, {.likeness = false}).size(), 21u);
+  EXPECT_EQ(csv_cells(row, {.likeness = false}).size(), 22u);
   EXPECT_FALSE(json_object(row, {.likeness = false}).contains("similar"));
 }
 
@@ -120,9 +122,9 @@ TEST(SurveyTable, OverrideAndFinalComeAfterEverythingElse) {
       {"failed, overridden", failed, "Cloth", "Cloth"},
   };
   const std::vector<std::string> columns = survey_columns({.use = true, .overrides = true});
-  ASSERT_EQ(std::vector<std::string>(columns.end() - 9, columns.end()),
-            (std::vector<std::string>{"refs", "landblocks", "group", "group_size", "override", "final", "learned",
-                                      "learned_confidence", "learned_from"}));
+  ASSERT_EQ(std::vector<std::string>(columns.end() - 10, columns.end()),
+            (std::vector<std::string>{"refs", "landblocks", "group", "group_size", "picture", "override", "final",
+                                      "learned", "learned_confidence", "learned_from"}));
   for (Case c : cases) {
     c.row.override_category = c.override_category;
     EXPECT_EQ(final_category(c.row), c.final_category) << c.name;
@@ -154,6 +156,36 @@ TEST(SurveyTable, LearnedSuggestionComesLastWithTwoDecimals) {
   EXPECT_EQ(o["learned"], "Stone");
   EXPECT_EQ(o["learned_confidence"].dump(), "0.8");
   EXPECT_EQ(o["learned_from"], "0x08000045");
+}
+
+// The picture cell is the digest of the decoded pixels and their size, and
+// nothing else: the same pixels under another format or other flags keep it,
+// the same bytes in another shape do not. It follows group_size whatever the
+// other columns, and is empty (null) for a failed surface.
+TEST(SurveyTable, PictureFollowsTheGroupAndIgnoresFormatAndFlags) {
+  const std::vector<std::uint8_t> pixels = {10, 20, 30, 255, 40, 50, 60, 128};
+  auto row_of = [&](std::uint32_t width, std::uint32_t height, std::optional<PixelFormat> format, std::uint32_t flags) {
+    DecodedSurface surface{.pixels = pixels, .width = width, .height = height, .solid = false, .surface_type = flags,
+                           .texture_id = 0x06000001, .format = format};
+    return survey_row(0x08000001, surface);
+  };
+  auto picture_of = [](const SurveyRow& row, SurveyColumns extra) {
+    const std::vector<std::string> columns = survey_columns(extra);
+    const auto at = std::ranges::find(columns, "picture") - columns.begin();
+    EXPECT_EQ(columns[at - 1], extra.likeness ? "group_size" : "error");
+    const std::string cell = csv_cells(row, extra)[at];
+    EXPECT_EQ(json_object(row, extra)["picture"], cell.empty() ? Json(nullptr) : Json(cell));
+    return cell;
+  };
+  const std::string wide = picture_of(row_of(2, 1, PixelFormat::Dxt5, 0x2), {});
+  EXPECT_EQ(wide, to_string(picture_digest(pixels, 2, 1)));
+  EXPECT_EQ(picture_of(row_of(2, 1, PixelFormat::A8R8G8B8, 0x2), {.use = true, .overrides = true}), wide);
+  EXPECT_EQ(picture_of(row_of(2, 1, PixelFormat::Dxt5, 0x52), {.likeness = false}), wide);
+  EXPECT_NE(picture_of(row_of(1, 2, PixelFormat::Dxt5, 0x2), {}), wide);
+
+  const SurveyRow failed = survey_row(0x08000001, SurfaceDecodeResult(std::unexpected(
+      with_context("get_file 0x08000001", DatError(DatError::NotFound{0x08000001})))));
+  EXPECT_EQ(picture_of(failed, {.overrides = true}), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
@@ -13,6 +14,7 @@ struct OverridesCheckOptions {
   std::filesystem::path table;
   std::filesystem::path portal_dat;
   unsigned jobs = 1;
+  std::optional<std::filesystem::path> baseline;  // the survey before a client update
 };
 
 // `tarnvale overrides`, a group of subcommands on an override table; its one

@@ -27,4 +27,9 @@ void add_jobs_option(CLI::App& command, unsigned& jobs, const char* what) {
       ->capture_default_str();
 }
 
+void add_baseline_option(CLI::App& command, std::optional<std::filesystem::path>& baseline, const char* what) {
+  command.add_option("--baseline", baseline, fmt::format("An earlier survey's output directory: {}", what))
+      ->type_name("DIR");
+}
+
 }  // namespace tarnvale::workbench

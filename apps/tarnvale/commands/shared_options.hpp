@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
@@ -12,5 +13,7 @@ void add_portal_dat_option(CLI::App& command, std::filesystem::path& portal_dat)
 void add_out_option(CLI::App& command, std::filesystem::path& out, const char* default_dir);
 // `what` says what a worker takes at a time ("Surfaces decoded at once").
 void add_jobs_option(CLI::App& command, unsigned& jobs, const char* what);
+// --baseline DIR: an earlier survey's output directory; `what` says what it adds.
+void add_baseline_option(CLI::App& command, std::optional<std::filesystem::path>& baseline, const char* what);
 
 }  // namespace tarnvale::workbench

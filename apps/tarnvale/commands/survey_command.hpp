@@ -14,6 +14,7 @@ struct SurveyOptions {
   std::filesystem::path portal_dat;
   std::optional<std::filesystem::path> cell_dat;  // with it, the world's use counts join the table
   std::optional<std::filesystem::path> overrides;  // with it, each surface's override and final category
+  std::optional<std::filesystem::path> baseline;   // with it, what changed since that earlier survey
   std::filesystem::path out;
   unsigned jobs = 1;
   bool no_thumbnails = false;
@@ -23,7 +24,9 @@ struct SurveyOptions {
 // table (surfaces.csv, surfaces.jsonl), thumbnails, a contact sheet and a
 // draft of the override table (overrides.draft.csv); with a cell archive,
 // each surface's use across the world as well; with an override table, the
-// category each surface finally gets.
+// category each surface finally gets; with a baseline (an earlier survey's
+// directory), what changed since, the removed surfaces (removed.csv) and,
+// with a table too, the table carried across the update.
 CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options);
 
 // Paths written go to out, progress and the summary to err.

@@ -9,6 +9,7 @@
 
 #include "page/contact_sheet_page.hpp"
 #include "page/look_alikes.hpp"
+#include "page/page_changes.hpp"
 #include "tarnvale/workbench/output/hex_id.hpp"
 #include "tarnvale/workbench/output/json.hpp"
 #include "tarnvale/workbench/survey/survey_table.hpp"
@@ -157,9 +158,15 @@ Json card_json(const SurveyRow& row) {
 
 // Sections by final category: the heuristic's ten in their order, then the
 // table's other classes by name, then the failed surfaces no override names.
+// With a baseline, the surfaces an update made new or changed come first, in
+// a section of their own.
 Json sections_json(std::span<const SurveyRow> rows) {
   std::map<std::string, std::vector<const SurveyRow*>> by_final;
-  for (const SurveyRow& row : rows) by_final[final_category(row)].push_back(&row);
+  std::vector<const SurveyRow*> changed;
+  for (const SurveyRow& row : rows) {
+    if (changed_since_baseline(row)) changed.push_back(&row);
+    else by_final[final_category(row)].push_back(&row);
+  }
   const std::map<std::uint32_t, CardPlace> places = group_places(rows);
   const auto card_order = [&places](const SurveyRow* a, const SurveyRow* b) {
     const CardPlace& pa = places.at(group_of(*a));
@@ -174,6 +181,12 @@ Json sections_json(std::span<const SurveyRow> rows) {
   }
   order.emplace_back();  // the failed surfaces
   Json sections = Json::array();
+  if (!changed.empty()) {
+    std::ranges::sort(changed, card_order);
+    Json cards = Json::array();
+    for (const SurveyRow* row : changed) cards.push_back(card_json(*row, index));
+    sections.push_back({{"name", kChangedSection}, {"failed", false}, {"changed", true}, {"cards", std::move(cards)}});
+  }
   for (const std::string& name : order) {
     auto found = by_final.find(name);
     if (found == by_final.end()) continue;
@@ -213,7 +226,8 @@ Json table_json(const GivenTable* given) {
 
 }  // namespace
 
-ContactSheet contact_sheet(std::span<const SurveyRow> rows, const std::string& archive_name, const GivenTable* given) {
+ContactSheet contact_sheet(std::span<const SurveyRow> rows, const std::string& archive_name, const GivenTable* given,
+                           const PageBaseline* baseline) {
   Json categories = Json::array();
   for (SurfaceCategory category : kHeuristicCategories) categories.push_back(category_name(category));
   // Every name the library prints, for the letter-case check of a typed name.
@@ -234,6 +248,7 @@ ContactSheet contact_sheet(std::span<const SurveyRow> rows, const std::string& a
                              {"minimum_confidence", kLearnedMinimumConfidence},
                              {"table_confidence", kLearnedTableConfidence}}},
                {"sections", sections_json(rows)}};
+  if (baseline) data["baseline"] = page_baseline_json(rows, *baseline);
   Json look_alikes = look_alikes_json(rows);
   const std::string key = fingerprint(dump(data) + dump(look_alikes));
   data["key"] = key;

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "page/page_changes.hpp"
 #include "tarnvale/workbench/survey/survey_row.hpp"
 #include "tarnvale/dat/override_table.hpp"
 
@@ -33,11 +34,15 @@ struct GivenTable {
 // survey's data (the look-alikes too), so that two surveys keep apart and a
 // survey written again with the same data finds its edits; the page merges
 // them into the given table (or a new one) as a download.
+//
+// With a baseline, the surfaces an update made new or changed come first in
+// a section of their own, and the page gets what changed and where the
+// baseline's thumbnails are (contact_sheet_changes.js shows them).
 struct ContactSheet {
   std::string page;         // index.html
   std::string look_alikes;  // look-alikes.js (kLookAlikesScript)
 };
 ContactSheet contact_sheet(std::span<const SurveyRow> rows, const std::string& archive_name,
-                           const GivenTable* given = nullptr);
+                           const GivenTable* given = nullptr, const PageBaseline* baseline = nullptr);
 
 }  // namespace tarnvale::workbench

@@ -150,7 +150,7 @@
     const suggestion = row.suggestion
         ? `<div class="suggestion" title="${escapeHtml(row.suggestion)}">→ ${escapeHtml(row.suggestion)}</div>` : '';
     const error = row.error !== undefined ? `<div class="error" title="${escapeHtml(row.error)}">${escapeHtml(row.error)}</div>` : '';
-    return `<div class="did">${row.did}</div>${groupHtml(card)}${meta}${useHtml(row)}${verdictHtml(row)}` +
+    return `<div class="did">${row.did}</div>${sheet.badgeHtml?.(card) ?? ''}${groupHtml(card)}${meta}${useHtml(row)}${verdictHtml(row)}` +
            `${learnedHtml(card)}${suggestion}${error}${editHtml(card)}`;
   }
 
@@ -374,6 +374,7 @@
     overridden: card => Boolean(card.row.override),
     edited: card => sheet.targets(card).some(did => edits.get(did)),  // a group's card: any member
   };
+  sheet.states = states;  // later scripts may add states of their own
 
   // The review order's ranks, made when the order is chosen and when the
   // filter changes, not after each decision: the cards stay where the

@@ -64,7 +64,9 @@
 
   function pictureHtml(row) {
     if (!row.thumb) return `<div class="detail-picture"><span class="none">${row.error === undefined ? 'empty image' : 'no image'}</span></div>`;
-    return `<div class="detail-picture"><img alt="" src="${escapeHtml(data.thumbs)}/${row.did}.png"></div>`;
+    const own = `<div class="detail-picture"><img alt="" src="${escapeHtml(data.thumbs)}/${row.did}.png"></div>`;
+    const before = sheet.baselinePictureHtml?.(row) ?? '';  // contact_sheet_changes.js, with a baseline
+    return before ? `<div class="detail-pictures">${own}${before}</div>` : own;
   }
 
   // The surface's landblocks as flat pairs, and the five that use it most

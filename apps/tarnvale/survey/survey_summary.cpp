@@ -47,4 +47,16 @@ std::string survey_override_line(const OverrideTally& tally) {
                      tally.not_surfaces > 0 ? " (tarnvale overrides check lists them)" : "");
 }
 
+std::string survey_change_lines(const BaselineComparison& changes) {
+  std::string text = fmt::format("Changed since baseline: {} new, {} picture, {} flags, {} removed ({} moved), {} same\n",
+                                 changes.new_count, changes.picture_count, changes.flags_count, changes.removed.size(),
+                                 changes.moved_count, changes.same_count);
+  if (baseline_looks_foreign(changes)) {
+    text += fmt::format("Warning: the survey and its baseline share only {} of their {} surface identifiers (under "
+                        "10 %): the baseline may be of another archive\n",
+                        changes.shared, changes.all);
+  }
+  return text;
+}
+
 }  // namespace tarnvale::workbench

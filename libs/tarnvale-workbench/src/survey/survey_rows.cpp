@@ -48,6 +48,7 @@ tools::RunResult<SurveyResult> survey_rows(const SurveyInputs& inputs, unsigned 
     result.tally = apply_overrides(result.rows, *inputs.table);
     attach_learned(result.rows, *inputs.table);
   }
+  if (inputs.baseline) result.changes = compare_with_baseline(result.rows, *inputs.baseline);
   return result;
 }
 

@@ -24,6 +24,11 @@ Texts texts_of(const SurfaceFacts& f) {
           fmt::format("{:#x}", f.surface_type)};
 }
 
+// The picture's digest, empty for a surface that did not decode.
+std::string picture_text(const SurveyRow& row) { return row.facts ? to_string(row.facts->digest) : std::string(); }
+
+std::string change_text(const SurveyRow& row) { return row.change ? std::string(change_name(*row.change)) : ""; }
+
 Json text_or_null(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
 void add_group(Json& o, const SurveyRow& row) {
@@ -69,6 +74,8 @@ std::vector<std::string> survey_columns(SurveyColumns extra) {
       "std_g",  "std_b",    "luminance", "luminance_variance", "dominant_hue", "saturation", "error"};
   if (extra.use) columns.insert(columns.end(), {"refs", "landblocks"});
   if (extra.likeness) columns.insert(columns.end(), {"group", "group_size"});
+  columns.push_back("picture");
+  if (extra.change) columns.push_back("change");
   if (extra.overrides) columns.insert(columns.end(), {"override", "final", "learned", "learned_confidence", "learned_from"});
   return columns;
 }
@@ -95,6 +102,8 @@ std::vector<std::string> csv_cells(const SurveyRow& row, SurveyColumns extra) {
   } else {
     cells.insert(cells.end(), {"", ""});
   }
+  cells.push_back(picture_text(row));
+  if (extra.change) cells.push_back(change_text(row));
   if (extra.overrides) {
     cells.insert(cells.end(), {row.override_category.value_or(""), final_category(row)});
     if (row.learned) {
@@ -134,6 +143,8 @@ Json json_object(const SurveyRow& row, SurveyColumns extra) {
     o["landblocks"] = use.landblocks;
   }
   if (extra.likeness) add_group(o, row);
+  o["picture"] = text_or_null(picture_text(row));
+  if (extra.change) o["change"] = text_or_null(change_text(row));
   if (extra.overrides) {
     o["override"] = text_or_null(row.override_category.value_or(""));
     o["final"] = text_or_null(final_category(row));

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarnvale/workbench/baseline/baseline.hpp"
 #include "tarnvale/workbench/overrides/diagnostic_line.hpp"
 #include "tarnvale/tools/run_error.hpp"
 #include "tarnvale/dat/dat_database.hpp"
@@ -29,8 +30,13 @@ struct OverrideFinding {
 // as a survey decodes them, on `jobs` workers, with a progress line on err
 // where that is a terminal. Findings are in line order; `archive` names the
 // archive in messages.
+// With a baseline (the survey before a client update), a line whose surface
+// changed its picture since is a warning to review it, and the error of a
+// line whose surface is gone says where it moved, if it did (the archive's
+// new surfaces are decoded too, to find their pictures).
 tools::RunResult<std::vector<OverrideFinding>> check_overrides(const OverrideTableReading& reading,
                                                                const DatDatabase& portal, std::string_view archive,
-                                                               unsigned jobs, std::ostream& err);
+                                                               unsigned jobs, std::ostream& err,
+                                                               const Baseline* baseline = nullptr);
 
 }  // namespace tarnvale::workbench

@@ -10,6 +10,7 @@
 #include "tarnvale/dat/picture_digest.hpp"
 #include "tarnvale/dat/surface_assessment.hpp"
 #include "tarnvale/dat/surface_decode.hpp"
+#include "tarnvale/workbench/baseline/surface_change.hpp"
 
 namespace tarnvale::workbench {
 
@@ -56,6 +57,7 @@ struct SurveyRow {
   std::optional<std::string> override_category;  // the override table's category for the surface, if any
   std::optional<Likeness> likeness;              // every survey; absent for a failed surface
   std::optional<LearnedSuggestion> learned;      // with an override table: what its decisions suggest
+  std::optional<SurfaceChange> change;           // with a baseline: what changed since
 };
 
 SurveyRow survey_row(std::uint32_t did, const SurfaceDecodeResult& decoded);

@@ -14,12 +14,16 @@ struct SurveyColumns {
   bool use = false;        // refs, landblocks: the survey counted the world's uses
   bool overrides = false;  // override, final, learned...: the survey was given an override table
   bool likeness = true;    // group, group_size (and similar in JSON): every survey; show only with a table
+  bool change = false;     // change: the survey was given a baseline
 };
 
 // The survey as a table: the columns of surfaces.csv, which are also the
 // keys of surfaces.jsonl. With use counts, refs and landblocks follow; then
-// group and group_size; with an override table, override, final and the
-// learned suggestion (learned, learned_confidence, learned_from) come last.
+// group and group_size; then always picture, the picture's digest (see
+// PictureDigest), by which a later survey recognises it; with a baseline,
+// change (see SurfaceChange); with an override
+// table, override, final and the learned suggestion (learned,
+// learned_confidence, learned_from) come last.
 std::vector<std::string> survey_columns(SurveyColumns extra);
 
 // The ten statistics of a surface in column order (mean_r to saturation),
