@@ -184,7 +184,7 @@ Json sections_json(std::span<const SurveyRow> rows) {
   if (!changed.empty()) {
     std::ranges::sort(changed, card_order);
     Json cards = Json::array();
-    for (const SurveyRow* row : changed) cards.push_back(card_json(*row, index));
+    for (const SurveyRow* row : changed) cards.push_back(card_json(*row));
     sections.push_back({{"name", kChangedSection}, {"failed", false}, {"changed", true}, {"cards", std::move(cards)}});
   }
   for (const std::string& name : order) {
