@@ -8,39 +8,20 @@
 // that `tarnvale survey --overrides` writes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import vm from 'node:vm';
 import { launchChromium } from './chromium.mjs';
-
-// The page's rule run in Node, for what a card should show.
-const learningScript = new URL('../../apps/tarnvale/page/contact_sheet_learning.js', import.meta.url);
-const learningContext = vm.createContext({});
-vm.runInContext(readFileSync(learningScript, 'utf8'), learningContext);
-const { learnedFor } = learningContext.contactSheet.learning;
+import { learnedFor, run, surveyInto } from './survey_runs.mjs';
 
 const tarnvale = process.env.TARNVALE;
 const archiveProgram = process.env.LOOK_ALIKE_ARCHIVE;
-
-function run(program, args) {
-  const result = spawnSync(program, args, { encoding: 'utf8' });
-  if (result.error) throw result.error;
-  assert.equal(result.status, 0, result.stdout + result.stderr);
-  return result;
-}
 
 let dir;
 let browser;
 let portal;
 function survey(out, overrides) {
-  const args = ['survey', '--portal-dat', portal, '--out', join(dir, out)];
-  if (overrides) args.push('--overrides', overrides);
-  run(tarnvale, args);
-  const rows = readFileSync(join(dir, out, 'surfaces.jsonl'), 'utf8').trim().split('\n').map(line => JSON.parse(line));
-  return { rows, byDid: new Map(rows.map(row => [row.did, row])), page: pathToFileURL(join(dir, out, 'index.html')).href };
+  return surveyInto(tarnvale, portal, join(dir, out), overrides);
 }
 
 before(async () => {

@@ -12,6 +12,7 @@
 #include "csv_reader.hpp"
 #include "file_text.hpp"
 #include "run_process.hpp"
+#include "survey_files.hpp"
 #include "survey_archive.hpp"
 #include "temp_dir.hpp"
 #include "update_pair.hpp"
@@ -20,6 +21,8 @@ namespace tarnvale {
 namespace {
 
 using nlohmann::json;
+using testing::csv_rows_by_did;
+using testing::jsonl_rows_by_did;
 using testing::ProcessResult;
 using testing::read_csv;
 using testing::read_file;
@@ -33,26 +36,6 @@ ProcessResult survey(const std::filesystem::path& portal, const std::filesystem:
   std::vector<std::string> args = {"survey", "--portal-dat", portal.string(), "--out", out.string()};
   args.insert(args.end(), extra.begin(), extra.end());
   return run_process(TARNVALE_PATH, args);
-}
-
-// The table as records keyed by did, each a map from column to cell.
-std::map<std::string, std::map<std::string, std::string>> csv_by_did(const std::filesystem::path& path) {
-  const auto records = read_csv(read_file(path));
-  std::map<std::string, std::map<std::string, std::string>> rows;
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    for (std::size_t c = 0; c < records[0].size(); ++c) rows[records[r][0]][records[0][c]] = records[r][c];
-  }
-  return rows;
-}
-
-std::map<std::string, json> jsonl_by_did(const std::filesystem::path& path) {
-  std::map<std::string, json> rows;
-  std::istringstream in(read_file(path));
-  for (std::string line; std::getline(in, line);) {
-    json row = json::parse(line);
-    rows[row["did"]] = row;
-  }
-  return rows;
 }
 
 // Every file under a directory with its bytes.
@@ -76,9 +59,9 @@ TEST(Baseline, EverySurfaceGetsItsChange) {
   Updated u;
   ASSERT_EQ(u.first.status, 0) << u.first.err;
   ASSERT_EQ(u.second.status, 0) << u.second.err;
-  const auto csv = csv_by_did(u.dir / "second" / "surfaces.csv");
-  const auto jsonl = jsonl_by_did(u.dir / "second" / "surfaces.jsonl");
-  const auto before = csv_by_did(u.dir / "first" / "surfaces.csv");
+  const auto csv = csv_rows_by_did(u.dir / "second" / "surfaces.csv");
+  const auto jsonl = jsonl_rows_by_did(u.dir / "second" / "surfaces.jsonl");
+  const auto before = csv_rows_by_did(u.dir / "first" / "surfaces.csv");
   ASSERT_EQ(csv.size(), u.pair.surfaces.size());
   for (const auto& expected : u.pair.surfaces) {
     const auto& row = csv.at(hex(expected.did));
@@ -119,7 +102,7 @@ TEST(Baseline, RemovedSurfacesAndTheirMoves) {
   Updated u;
   ASSERT_EQ(u.second.status, 0) << u.second.err;
   const std::string text = read_file(u.dir / "second" / "removed.csv");
-  const auto before = csv_by_did(u.dir / "first" / "surfaces.csv");
+  const auto before = csv_rows_by_did(u.dir / "first" / "surfaces.csv");
   std::string expected = "did,picture,moved_to,note\n";
   for (const auto& removed : u.pair.removed) {
     const std::string picture = before.at(hex(removed.did)).at("picture");

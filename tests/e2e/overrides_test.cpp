@@ -15,12 +15,15 @@
 #include "csv_reader.hpp"
 #include "file_text.hpp"
 #include "run_process.hpp"
+#include "survey_files.hpp"
 #include "temp_dir.hpp"
 
 namespace tarnvale {
 namespace {
 
 using nlohmann::json;
+using testing::csv_rows_by_did;
+using testing::jsonl_rows_by_did;
 using testing::ProcessResult;
 using testing::read_file;
 using testing::run_process;
@@ -61,27 +64,7 @@ struct Demo {
   }
 };
 
-// surfaces.csv as rows by identifier, each a map from column to cell.
-using Row = std::map<std::string, std::string>;
-std::map<std::string, Row> csv_rows(const std::filesystem::path& path) {
-  const auto records = testing::read_csv(read_file(path));
-  std::map<std::string, Row> rows;
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    Row& row = rows[records[i].at(0)];
-    for (std::size_t c = 0; c < records[0].size(); ++c) row[records[0][c]] = records[i].at(c);
-  }
-  return rows;
-}
-
-std::map<std::string, json> jsonl_rows(const std::filesystem::path& path) {
-  std::map<std::string, json> rows;
-  std::istringstream in(read_file(path));
-  for (std::string line; std::getline(in, line);) {
-    json row = json::parse(line);
-    rows[row["did"]] = row;
-  }
-  return rows;
-}
+using Row = testing::CsvRow;
 
 std::vector<std::string> header_of(const std::filesystem::path& csv) { return testing::read_csv(read_file(csv)).at(0); }
 
@@ -120,9 +103,9 @@ TEST(SurveyOverrides, OverrideAndFinalSuppressedSuggestionsAndTheSummary) {
       {"0x08000001", {"Stone", "Stone", false}},
       {"0x08000015", {"Cloth", "Cloth", false}},
   };
-  const auto before = csv_rows(demo.dir / "plain" / "surfaces.csv");
-  const auto after = csv_rows(demo.dir / "with" / "surfaces.csv");
-  const auto objects = jsonl_rows(demo.dir / "with" / "surfaces.jsonl");
+  const auto before = csv_rows_by_did(demo.dir / "plain" / "surfaces.csv");
+  const auto after = csv_rows_by_did(demo.dir / "with" / "surfaces.csv");
+  const auto objects = jsonl_rows_by_did(demo.dir / "with" / "surfaces.jsonl");
   ASSERT_EQ(before.size(), after.size());
   for (const auto& [did, row] : after) {
     const Row& old = before.at(did);
@@ -175,7 +158,7 @@ TEST(SurveyOverrides, TheRenderersOwnClassesAreFinalAsWritten) {
   const std::string table = demo.table("classes.csv", text);
   const ProcessResult r = demo.survey("s", {"--overrides", table});
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto rows = csv_rows(demo.dir / "s" / "surfaces.csv");
+  const auto rows = csv_rows_by_did(demo.dir / "s" / "surfaces.csv");
   for (const Case& c : cases) {
     EXPECT_EQ(rows.at(c.did).at("override"), c.category) << c.did;
     EXPECT_EQ(rows.at(c.did).at("final"), c.category) << c.did;
@@ -263,7 +246,7 @@ std::string added_lines(const std::map<std::string, Row>& rows, const std::set<s
 TEST(SurveyDraft, TheTablesLinesThenTheSuggestionsInItsOwnForm) {
   Demo demo;
   ASSERT_EQ(demo.survey("plain").status, 0);
-  const auto rows = csv_rows(demo.dir / "plain" / "surfaces.csv");
+  const auto rows = csv_rows_by_did(demo.dir / "plain" / "surfaces.csv");
   ASSERT_EQ(added_lines(rows, {}, [](auto&, auto&, auto&) { return "x"; }), "xxxxxxx") << "seven suggestions";
 
   struct Case {
