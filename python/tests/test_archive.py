@@ -76,12 +76,9 @@ def damaged_copies(portal_bytes: bytes):
             yield f"{name}-{trial}", bytes(data)
 
 
-def test_damaged_archives_raise_and_never_crash(small_pair, tmp_path):
-    """Every damaged copy either fails to open with an error, or opens and
-    every record and surface either reads or raises one of the module's
-    errors; the interpreter survives all of them."""
-    expected = (tarnvale.Error, KeyError, ValueError)
-    opened = 0
+def damaged_archives_that_open(small_pair, tmp_path):
+    """The damaged copies of the small pair's portal archive whose directory
+    still opens (the others must fail to open with DatError)."""
     for name, data in damaged_copies(small_pair.portal.read_bytes()):
         path = tmp_path / f"{name}.dat"
         path.write_bytes(data)
@@ -89,6 +86,16 @@ def test_damaged_archives_raise_and_never_crash(small_pair, tmp_path):
             archive = tarnvale.Archive(path)
         except tarnvale.DatError:
             continue
+        yield archive
+
+
+def test_damaged_archives_raise_and_never_crash(small_pair, tmp_path):
+    """Every damaged copy either fails to open with an error, or opens and
+    every record and surface either reads or raises one of the module's
+    errors; the interpreter survives all of them."""
+    expected = (tarnvale.Error, KeyError, ValueError)
+    opened = 0
+    for archive in damaged_archives_that_open(small_pair, tmp_path):
         opened += 1
         for did in archive.ids():
             try:
@@ -110,13 +117,7 @@ def test_records_the_archive_cannot_give_are_dat_error(small_pair, tmp_path):
     surface that needs it, is the archive's failure (DatError), never a
     record's (ReadError)."""
     unreadable = 0
-    for name, data in damaged_copies(small_pair.portal.read_bytes()):
-        path = tmp_path / f"{name}.dat"
-        path.write_bytes(data)
-        try:
-            archive = tarnvale.Archive(path)
-        except tarnvale.DatError:
-            continue
+    for archive in damaged_archives_that_open(small_pair, tmp_path):
         for did in archive.ids():
             try:
                 archive.read(did)

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "archive_builder.hpp"
+#include "striped_pattern.hpp"
 #include "texture_records.hpp"
 
 namespace {
@@ -21,24 +22,13 @@ using namespace tarnvale::testing;
 constexpr std::int32_t kSide = 16;
 constexpr int kFamilies = 5;
 constexpr int kTexturesPerFamily = 6;
-constexpr std::uint8_t kBase[kFamilies][3] = {{128, 128, 128}, {122, 80, 42}, {60, 140, 50}, {40, 80, 200}, {212, 190, 130}};
-
-std::uint8_t clamp(int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
+constexpr std::array<std::uint8_t, 3> kBase[kFamilies] = {{128, 128, 128}, {122, 80, 42}, {60, 140, 50}, {40, 80, 200}, {212, 190, 130}};
 
 // R8G8B8 source (stored B, G, R): the family's colour under a pattern of
 // the texture's own, stripes of a period and a small deterministic noise.
 Bytes pattern(int family, int variant) {
-  Bytes source;
-  std::uint32_t noise = 2654435761u * static_cast<std::uint32_t>(family * 31 + variant + 1);
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      noise = noise * 1664525u + 1013904223u;
-      const int stripe = ((x + y * variant) / (variant + 2)) % 2 == 0 ? 6 * variant : -6 * variant;
-      const int grain = static_cast<int>(noise >> 28) - 8;
-      for (int channel = 2; channel >= 0; --channel) source.push_back(clamp(kBase[family][channel] + stripe + grain));
-    }
-  }
-  return source;
+  return striped_pattern(kBase[family], kSide, variant,
+                         static_cast<std::uint32_t>(family * 31 + variant));
 }
 
 }  // namespace
