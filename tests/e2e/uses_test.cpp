@@ -224,7 +224,16 @@ TEST(Uses, GeneratedArchivesAgreeWithSurfaceDumpAndAcrossJobs) {
   }
   ASSERT_FALSE(damaged.empty());
   ASSERT_GT(table.size(), 10u);
+  // Each check runs surface-dump once per surface; under the sanitizers, a
+  // spread of every fourth landblock keeps the stage's time in bounds.
+#ifdef TARNVALE_SANITIZED_TESTS
+  constexpr std::size_t stride = 4;
+#else
+  constexpr std::size_t stride = 1;
+#endif
+  std::size_t index = 0;
   for (const auto& [landblock, surfaces] : table) {
+    if (index++ % stride != 0) continue;
     const auto absent = std::ranges::find_if(named, [&](std::uint32_t s) { return !surfaces.contains(s); });
     ASSERT_NE(absent, named.end());
     Table decodable{{landblock, {}}};
