@@ -24,7 +24,7 @@ LandblockPlan* pick(std::vector<LandblockPlan>& plans, Random& random, Accept ac
 
 }  // namespace
 
-BrokenObjects add_broken_objects(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, std::uint32_t surface) {
+BrokenObjects add_broken_objects(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids, std::uint32_t surface) {
   const std::uint32_t truncated = ids.gfx_obj();
   std::vector<std::uint8_t> record = gfx_obj_record(truncated, {surface}, 6);
   record.resize(record.size() / 2);

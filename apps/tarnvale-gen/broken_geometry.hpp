@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archive_builder.hpp"
+#include "archive_sink.hpp"
 #include "landblocks.hpp"
 #include "portal_ids.hpp"
 #include "random.hpp"
@@ -33,7 +33,7 @@ struct BrokenObjects {
 
 // Writes a truncated graphics object and a setup model one of whose parts
 // does not exist (its other part is whole and drawn with the given surface).
-BrokenObjects add_broken_objects(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, std::uint32_t surface);
+BrokenObjects add_broken_objects(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids, std::uint32_t surface);
 
 // Damages the planned world: places each broken object on a few landblocks,
 // cuts one interior cell and one landblock info record short (on landblocks

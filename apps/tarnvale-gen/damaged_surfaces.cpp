@@ -15,7 +15,7 @@ constexpr std::uint32_t kUnknownFormat = 22;
 constexpr std::int32_t kEdge = 32;
 
 // A textured Surface over a one-level SurfaceTexture.
-std::uint32_t add_surface_over(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, std::uint32_t texture) {
+std::uint32_t add_surface_over(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids, std::uint32_t texture) {
   SurfaceTextureRecord chain{.id = ids.surface_texture(), .textures = {texture}};
   portal.add(chain.id, chain.bytes());
   const std::uint32_t id = ids.surface();
@@ -23,7 +23,7 @@ std::uint32_t add_surface_over(tarnvale::testing::ArchiveBuilder& portal, IdAllo
   return id;
 }
 
-std::uint32_t add_surface_with(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, TextureRecord texture) {
+std::uint32_t add_surface_with(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids, TextureRecord texture) {
   texture.id = ids.texture();
   portal.add(texture.id, texture.bytes());
   return add_surface_over(portal, ids, texture.id);
@@ -42,7 +42,7 @@ Bytes two_bytes_a_pixel() {
 
 }  // namespace
 
-std::vector<DamagedSurface> add_damaged_surfaces(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids) {
+std::vector<DamagedSurface> add_damaged_surfaces(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids) {
   using tarnvale::testing::sample_source;
   const auto add = [&](TextureRecord texture) { return add_surface_with(portal, ids, std::move(texture)); };
   std::vector<DamagedSurface> damaged;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archive_builder.hpp"
+#include "archive_sink.hpp"
 #include "portal_ids.hpp"
 
 namespace tarnvale_gen {
@@ -24,6 +24,6 @@ struct DamagedSurface {
 
 // Writes one surface of each kind of damage, with whatever records it
 // needs; what it is missing stays missing.
-std::vector<DamagedSurface> add_damaged_surfaces(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids);
+std::vector<DamagedSurface> add_damaged_surfaces(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids);
 
 }  // namespace tarnvale_gen

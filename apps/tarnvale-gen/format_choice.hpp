@@ -17,6 +17,8 @@ struct ImageTraits {
   bool block_sized = false;   // both sides multiples of 8: two levels of whole 4 x 4 blocks
   std::size_t colours = 0;    // distinct RGBA colours, counted up to 65,537
   std::uint64_t key = 0;      // a hash of the image's path: its place in the mix of formats
+
+  bool operator==(const ImageTraits&) const = default;
 };
 
 ImageTraits traits_of(const Image& image, std::string_view path);

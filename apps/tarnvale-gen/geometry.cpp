@@ -51,14 +51,14 @@ std::vector<std::uint8_t> gfx_obj_record(std::uint32_t id, const std::vector<std
   return tarnvale::testing::gfx_obj_bytes(gfx);
 }
 
-std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids,
                           const std::vector<std::uint32_t>& surfaces, std::uint32_t polygons) {
   const std::uint32_t id = ids.gfx_obj();
   portal.add(id, gfx_obj_record(id, surfaces, polygons), polygons <= 8);
   return id;
 }
 
-std::uint32_t add_setup(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+std::uint32_t add_setup(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids,
                         const std::vector<std::uint32_t>& parts) {
   using tarnvale::testing::HookFields;
   tarnvale::testing::SetupModelFields setup;

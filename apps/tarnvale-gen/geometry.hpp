@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive_builder.hpp"
+#include "archive_sink.hpp"
 #include "portal_ids.hpp"
 
 namespace tarnvale_gen {
@@ -15,12 +15,12 @@ std::vector<std::uint8_t> gfx_obj_record(std::uint32_t id, const std::vector<std
                                          std::uint32_t polygons);
 
 // Writes a graphics object record; returns its identifier.
-std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+std::uint32_t add_gfx_obj(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids,
                           const std::vector<std::uint32_t>& surfaces, std::uint32_t polygons);
 
 // Writes a setup model made of the given parts, with placements that carry
 // animation hooks of several types, and a light. Returns its identifier.
-std::uint32_t add_setup(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+std::uint32_t add_setup(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids,
                         const std::vector<std::uint32_t>& parts);
 
 }  // namespace tarnvale_gen

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "texture_records.hpp"
 
 namespace tarnvale_gen {
@@ -9,6 +11,7 @@ namespace {
 
 namespace code = tarnvale::testing::format_code;
 using tarnvale::testing::Lighting;
+using tarnvale::testing::StoredFile;
 
 // Surface flags.
 constexpr std::uint32_t kImage = 0x2;
@@ -39,9 +42,9 @@ Image half_size_sampled(const Image& image) {
 // Three sizes where the quarter size is still a whole image of the format:
 // whole 4 x 4 blocks for DXT, at least one pixel a side from sides of at
 // least 4 otherwise; else two.
-std::uint32_t level_count(const Image& image, Format format) {
-  if (is_dxt(format)) return image.width % 16 == 0 && image.height % 16 == 0 ? 3 : 2;
-  return std::min(image.width, image.height) >= 4 ? 3 : 2;
+std::uint32_t level_count(std::uint32_t width, std::uint32_t height, Format format) {
+  if (is_dxt(format)) return width % 16 == 0 && height % 16 == 0 ? 3 : 2;
+  return std::min(width, height) >= 4 ? 3 : 2;
 }
 
 // A surface's flags and lighting.
@@ -76,30 +79,66 @@ Look variant_of(const Look& first, std::uint32_t k) {
   return {first.flags | kTranslucent, {.translucency = 0.5f}};
 }
 
-}  // namespace
-
-std::vector<GeneratedSurface> add_image_surfaces(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
-                                                 const ImagePlan& plan) {
-  const Image& full = plan.source->image;
-  std::vector<Image> levels{full};
-  for (std::uint32_t k = 1; k < level_count(full, plan.format); ++k) {
+// The sizes of the image, full size first.
+std::vector<Image> levels_of(Image full, const ImagePlan& plan) {
+  std::vector<Image> levels;
+  levels.push_back(std::move(full));
+  while (levels.size() < plan.texture_ids.size()) {
     levels.push_back(is_palettized(plan.format) ? half_size_sampled(levels.back()) : half_size(levels.back()));
   }
-  tarnvale::testing::SurfaceTextureRecord chain;
-  chain.id = ids.surface_texture();
-  for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
-    chain.textures.push_back(add_texture(portal, ids, *level, plan.format, Fidelity::Exact));
-  }
-  portal.add(chain.id, chain.bytes());
+  return levels;
+}
 
-  const Look first = look_of(full);
-  std::vector<GeneratedSurface> surfaces;
-  for (std::uint32_t k = 0; k < plan.surfaces; ++k) {
+}  // namespace
+
+ImagePlan plan_image(const ScannedImage& image, std::string category, Format format, std::uint32_t surfaces,
+                     IdAllocator& ids) {
+  ImagePlan plan{&image, std::move(category), format, {}, {}, ids.surface_texture(), {}};
+  for (std::uint32_t k = 0; k < level_count(image.width, image.height, format); ++k) {
+    plan.texture_ids.push_back(ids.texture());
+    if (is_palettized(format)) plan.palette_ids.push_back(ids.palette());
+  }
+  for (std::uint32_t k = 0; k < surfaces; ++k) plan.surface_ids.push_back(ids.surface());
+  return plan;
+}
+
+std::expected<std::vector<StoredFile>, std::string> image_files(const ImagePlan& plan) {
+  const ScannedImage& scanned = *plan.image;
+  auto full = read_source_image(scanned.source);
+  if (!full) return std::unexpected(fmt::format("cannot read {} again: {}", scanned.source.file.string(), full.error()));
+  if (full->width != scanned.width || full->height != scanned.height ||
+      traits_of(*full, scanned.source.path) != scanned.traits) {
+    return std::unexpected(fmt::format("{} changed while the archives were made", scanned.source.file.string()));
+  }
+  const Look first = look_of(*full);
+  const std::vector<Image> levels = levels_of(std::move(*full), plan);
+
+  std::vector<StoredFile> files;
+  tarnvale::testing::SurfaceTextureRecord chain;
+  chain.id = plan.surface_texture_id;
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    const std::optional<std::uint32_t> palette =
+        plan.palette_ids.empty() ? std::nullopt : std::optional(plan.palette_ids[k]);
+    for (StoredFile& file :
+         texture_files(plan.texture_ids[k], palette, levels[levels.size() - 1 - k], plan.format, Fidelity::Exact)) {
+      files.push_back(std::move(file));
+    }
+    chain.textures.push_back(plan.texture_ids[k]);
+  }
+  files.push_back(tarnvale::testing::store_file(chain.id, chain.bytes(), false));
+  for (std::uint32_t k = 0; k < plan.surface_ids.size(); ++k) {
     const Look look = k == 0 ? first : variant_of(first, k);
-    GeneratedSurface surface{ids.surface(), std::nullopt, plan.format.name, full.width, full.height,
-                             plan.source->path, plan.category};
-    portal.add(surface.id, tarnvale::testing::textured_surface(look.flags, chain.id, 0, look.lighting));
-    surfaces.push_back(std::move(surface));
+    files.push_back(tarnvale::testing::store_file(
+        plan.surface_ids[k], tarnvale::testing::textured_surface(look.flags, chain.id, 0, look.lighting), false));
+  }
+  return files;
+}
+
+std::vector<GeneratedSurface> planned_surfaces(const ImagePlan& plan) {
+  std::vector<GeneratedSurface> surfaces;
+  for (const std::uint32_t id : plan.surface_ids) {
+    surfaces.push_back({id, std::nullopt, plan.format.name, plan.image->width, plan.image->height,
+                        plan.image->source.path, plan.category});
   }
   return surfaces;
 }

@@ -1,10 +1,15 @@
 #include "image_world.hpp"
 
+#include <atomic>
+#include <iostream>
+
 #include <fmt/format.h>
 
 #include "format_choice.hpp"
 #include "image_surfaces.hpp"
+#include "ordered_work.hpp"
 #include "scale_config.hpp"
+#include "tarnvale/workbench/runtime/progress_line.hpp"
 
 namespace tarnvale_gen {
 namespace {
@@ -40,32 +45,65 @@ std::string csv_field(const std::string& text) {
   return quoted + '"';
 }
 
+// Reads and encodes the images on `jobs` threads, a few of them ahead of the
+// one being written, and adds their records to the portal in plan order.
+// The first image (in that order) that fails ends it.
+tarnvale::tools::RunResult<void> store_images(const std::vector<ImagePlan>& plans, unsigned jobs,
+                                             tarnvale::testing::ArchiveSink& portal) {
+  using Files = std::expected<std::vector<tarnvale::testing::StoredFile>, std::string>;
+  tarnvale::workbench::ProgressLine progress(std::cerr, tarnvale::workbench::ProgressLine::stderr_is_terminal(),
+                                            "images stored", plans.size());
+  std::optional<std::string> failure;
+  std::atomic<bool> failed{false};  // spares the workers the images after a failure
+  produce_in_order(
+      plans.size(), jobs, kImagesAheadPerJob * jobs,
+      [&](std::size_t i) { return failed ? Files{} : image_files(plans[i]); },
+      [&](std::size_t, Files files) {
+        if (failure) return;
+        if (!files) {
+          failure = std::move(files.error());
+          failed = true;
+          return;
+        }
+        for (tarnvale::testing::StoredFile& file : *files) portal.add_stored(std::move(file));
+        progress.advance();
+      });
+  if (failure) return std::unexpected(tarnvale::tools::RunError(*failure));
+  return {};
+}
+
 }  // namespace
 
-World generate_image_world(const std::vector<SourceImage>& images, const std::optional<std::vector<LabelRule>>& rules,
-                           std::uint64_t seed) {
-  const ScaleConfig config = config_of(Scale::Small);
-  World world = empty_world(config, seed);
+ScaleConfig image_world_config() { return config_of(Scale::Small); }
+
+tarnvale::tools::RunResult<World> generate_image_world(const std::vector<ScannedImage>& images,
+                                                       const std::optional<std::vector<LabelRule>>& rules,
+                                                       std::uint64_t seed, unsigned jobs,
+                                                       tarnvale::testing::ArchiveSink& portal,
+                                                       tarnvale::testing::ArchiveSink& cell) {
+  const ScaleConfig config = image_world_config();
+  World world{portal, cell};
   IdAllocator ids;
 
   std::vector<ImageTraits> traits;
-  for (const SourceImage& image : images) traits.push_back(traits_of(image.image, image.path));
+  for (const ScannedImage& image : images) traits.push_back(image.traits);
   const std::vector<Format> formats = choose_formats(traits);
 
+  std::vector<ImagePlan> plans;
   std::vector<std::uint32_t> surface_ids;
   for (std::size_t i = 0; i < images.size(); ++i) {
-    const ImagePlan plan{&images[i], category_of(images[i].path, rules), formats[i], surfaces_sharing(traits[i])};
-    std::vector<std::uint32_t> group;
-    for (GeneratedSurface& surface : add_image_surfaces(world.portal, ids, plan)) {
-      group.push_back(surface.id);
-      world.surfaces.push_back(std::move(surface));
-    }
+    plans.push_back(plan_image(images[i], category_of(images[i].source.path, rules), formats[i],
+                               surfaces_sharing(traits[i]), ids));
+    const std::vector<std::uint32_t>& group = plans.back().surface_ids;
     if (group.size() > 1) world.shared.push_back(group);
     surface_ids.insert(surface_ids.end(), group.begin(), group.end());
+    for (GeneratedSurface& surface : planned_surfaces(plans.back())) world.surfaces.push_back(std::move(surface));
   }
+  if (auto stored = store_images(plans, jobs, portal); !stored) return std::unexpected(std::move(stored.error()));
+
   world.showcase_surface = largest_image_surface(world);
   for (const std::uint32_t colour : kSolidColours) {
-    world.surfaces.push_back(add_solid_surface(world.portal, ids, {kSolidType, colour}));
+    world.surfaces.push_back(add_solid_surface(portal, ids, {kSolidType, colour}));
     surface_ids.push_back(world.surfaces.back().id);
   }
   world.surface_count = static_cast<std::uint32_t>(world.surfaces.size());

@@ -48,7 +48,7 @@ Bytes info_record(std::uint32_t base, const LandblockPlan& plan) {
 
 }  // namespace
 
-void add_landblock(tarnvale::testing::ArchiveBuilder& cell, const LandblockPlan& plan) {
+void add_landblock(tarnvale::testing::ArchiveSink& cell, const LandblockPlan& plan) {
   const std::uint32_t base = std::uint32_t{plan.landblock} << 16;
   for (std::size_t i = 0; i < plan.cells.size(); ++i) {
     Bytes record = cell_record(base, plan, i);

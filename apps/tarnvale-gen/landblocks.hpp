@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "archive_builder.hpp"
+#include "archive_sink.hpp"
 
 namespace tarnvale_gen {
 
@@ -39,6 +39,6 @@ struct LandblockPlan {
 
 // Writes a landblock's interior cells (0x0100 upwards) and its landblock
 // info (0xFFFE), in the order of their identifiers.
-void add_landblock(tarnvale::testing::ArchiveBuilder& cell, const LandblockPlan& plan);
+void add_landblock(tarnvale::testing::ArchiveSink& cell, const LandblockPlan& plan);
 
 }  // namespace tarnvale_gen

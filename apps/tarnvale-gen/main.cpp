@@ -16,10 +16,12 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "archive_writer.hpp"
 #include "image_world.hpp"
 #include "manifest.hpp"
 #include "revision.hpp"
 #include "tarnvale/workbench/output/output_file.hpp"
+#include "tarnvale/workbench/runtime/parallel_for.hpp"
 #include "world.hpp"
 
 namespace {
@@ -34,51 +36,73 @@ struct Options {
   std::optional<std::filesystem::path> image_dir;
   std::optional<std::filesystem::path> label_rules;
   std::optional<std::filesystem::path> revise;
+  unsigned jobs = tarnvale::workbench::default_jobs();
 };
 
-RunResult<void> write_archive(const std::filesystem::path& path, const tarnvale::testing::BuiltArchive& archive) {
-  return tarnvale::workbench::write_file(path, std::span(archive.bytes.data(), archive.bytes.size()));
-}
-
-// The pair drawn by the generator, or made from the images.
-RunResult<tarnvale_gen::World> build_world(const Options& options) {
-  if (!options.image_dir) return tarnvale_gen::generate_world(options.scale, options.seed);
+// What --from-images works from: the rules, and the images that can be
+// stored (read once on every core to choose their formats).
+struct ImageInput {
   std::optional<std::vector<tarnvale_gen::LabelRule>> rules;
+  std::vector<tarnvale_gen::ScannedImage> images;
+};
+
+RunResult<ImageInput> scan_image_input(const Options& options) {
+  ImageInput input;
   if (options.label_rules) {
     auto read = tarnvale_gen::read_label_rules(*options.label_rules);
     if (!read) return std::unexpected(RunError(read.error()));
-    rules = std::move(*read);
+    input.rules = std::move(*read);
   }
-  const auto images = tarnvale_gen::read_source_images(*options.image_dir);
-  if (images.empty()) {
+  input.images = tarnvale_gen::scan_images(*options.image_dir, options.jobs);
+  if (input.images.empty()) {
     return std::unexpected(RunError(fmt::format("no usable PNG image under {}", options.image_dir->string())));
   }
-  return tarnvale_gen::generate_image_world(images, rules, options.seed);
+  return input;
 }
 
-// Every file is written beside its name and renamed into place, so a failed
-// run never leaves a truncated archive that looks finished.
-RunResult<void> run(const Options& options) {
-  const auto started = std::chrono::steady_clock::now();
-  auto world = build_world(options);
-  if (!world) return std::unexpected(world.error());
-  if (auto made = tarnvale::workbench::create_directory_tree(options.out_dir); !made) return made;
-  const auto portal = world->portal.build();
-  const auto cell = world->cell.build();
+// The archives are streamed into place as they are made (ArchiveWriter);
+// the manifest and labels are written beside their names and renamed into
+// place, so a failed run never leaves a truncated file that looks finished.
+RunResult<void> write_pair(const Options& options, const std::optional<ImageInput>& input,
+                           std::chrono::steady_clock::time_point started) {
+  using tarnvale::testing::ArchiveWriter;
+  const auto config = input ? tarnvale_gen::image_world_config() : tarnvale_gen::config_of(options.scale);
   const auto portal_path = options.out_dir / "client_portal.dat", cell_path = options.out_dir / "client_cell_1.dat";
-  RunResult<void> written = write_archive(portal_path, portal);
-  if (written) written = write_archive(cell_path, cell);
-  if (written) written = tarnvale::workbench::write_file(options.out_dir / "manifest.txt", manifest_text(*world));
-  if (written && options.image_dir) {
+  ArchiveWriter portal(portal_path, tarnvale_gen::portal_options(config, options.seed));
+  ArchiveWriter cell(cell_path, tarnvale_gen::cell_options(config, options.seed));
+  RunResult<tarnvale_gen::World> world =
+      input ? tarnvale_gen::generate_image_world(input->images, input->rules, options.seed, options.jobs, portal, cell)
+            : RunResult<tarnvale_gen::World>(tarnvale_gen::generate_world(options.scale, options.seed, portal, cell));
+  if (!world) return std::unexpected(world.error());
+  const auto portal_written = portal.finish();
+  const auto cell_written = cell.finish();
+  RunResult<void> written = tarnvale::workbench::write_file(options.out_dir / "manifest.txt", manifest_text(*world));
+  if (written && input) {
     written = tarnvale::workbench::write_file(options.out_dir / "labels.csv", tarnvale_gen::labels_csv(*world));
   }
   if (!written) return written;
 
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   fmt::print("Wrote {} ({} entries, {} bytes) and {} ({} entries, {} bytes) in {:.1f} s\n", portal_path.string(),
-             portal.file_offsets.size(), portal.bytes.size(), cell_path.string(), cell.file_offsets.size(),
-             cell.bytes.size(), seconds);
+             portal_written.entries, portal_written.bytes, cell_path.string(), cell_written.entries,
+             cell_written.bytes, seconds);
   return {};
+}
+
+RunResult<void> run(const Options& options) {
+  const auto started = std::chrono::steady_clock::now();
+  std::optional<ImageInput> input;
+  if (options.image_dir) {
+    auto scanned = scan_image_input(options);
+    if (!scanned) return std::unexpected(scanned.error());
+    input = std::move(*scanned);
+  }
+  if (auto made = tarnvale::workbench::create_directory_tree(options.out_dir); !made) return made;
+  try {
+    return write_pair(options, input, started);
+  } catch (const std::runtime_error& error) {  // an archive that could not be written
+    return std::unexpected(RunError(error.what()));
+  }
 }
 
 }  // namespace
@@ -106,6 +130,12 @@ int main(int argc, char** argv) {
   app.add_option("--labels", options.label_rules,
                  "With --from-images: a CSV of pattern,category rules; the first glob that matches an image's path "
                  "under the directory gives its category (default: its first directory)")
+      ->needs(from_images);
+  app.add_option("--jobs", options.jobs,
+                 "With --from-images: how many threads read and encode the images (default: the number of cores); "
+                 "the archives are the same for any number")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 1024u))
       ->needs(from_images);
   app.add_option("--revise", options.revise,
                  "Write a later version of the pair in this directory instead, as a client update leaves it (edited, "

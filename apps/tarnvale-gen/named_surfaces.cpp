@@ -14,7 +14,7 @@ std::vector<SurfacePlan> material_plans(std::uint32_t edge) {
 
 }  // namespace
 
-std::vector<GeneratedSurface> add_named_surfaces(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+std::vector<GeneratedSurface> add_named_surfaces(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids,
                                                  const std::vector<SurfacePlan>& showcase, std::uint32_t edge,
                                                  std::uint64_t seed) {
   std::vector<GeneratedSurface> named;

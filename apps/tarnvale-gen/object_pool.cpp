@@ -18,7 +18,7 @@ std::vector<std::uint32_t> parts_of(const std::vector<std::uint32_t>& gfx_objs, 
 
 }  // namespace
 
-ObjectPool add_object_pool(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, const PoolShape& shape,
+ObjectPool add_object_pool(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids, const PoolShape& shape,
                            const Popularity<std::uint32_t>& surfaces, std::uint32_t showcase_surface, Random random) {
   std::vector<std::uint32_t> gfx_objs;
   for (std::uint32_t i = 0; i < shape.gfx_objs; ++i) {

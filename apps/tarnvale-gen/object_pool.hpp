@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive_builder.hpp"
+#include "archive_sink.hpp"
 #include "popularity.hpp"
 #include "portal_ids.hpp"
 #include "random.hpp"
@@ -27,7 +27,7 @@ struct ObjectPool {
 
 // Writes the pool. Graphics objects use one to four surfaces, picked by
 // popularity; setup models are made of graphics objects of the pool.
-ObjectPool add_object_pool(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, const PoolShape& shape,
+ObjectPool add_object_pool(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids, const PoolShape& shape,
                            const Popularity<std::uint32_t>& surfaces, std::uint32_t showcase_surface, Random random);
 
 }  // namespace tarnvale_gen

@@ -16,10 +16,6 @@ bool is_png_name(const std::filesystem::path& path) {
   return extension == ".png";
 }
 
-void warn_skipped(const std::filesystem::path& path, const std::string& reason) {
-  fmt::print(stderr, "Warning: skipped {}: {}\n", path.string(), reason);
-}
-
 // Adds the PNG files under dir to files. A directory that cannot be listed
 // is warned about and left out; the walk goes on with the others. Links to
 // directories are not followed, so a link cannot lead the walk in a circle.
@@ -42,21 +38,26 @@ void collect_png_files(const std::filesystem::path& dir, std::vector<std::filesy
 
 }  // namespace
 
-std::vector<SourceImage> read_source_images(const std::filesystem::path& dir) {
-  std::vector<SourceImage> images;
+void warn_skipped(const std::filesystem::path& path, const std::string& reason) {
+  fmt::print(stderr, "Warning: skipped {}: {}\n", path.string(), reason);
+}
+
+std::vector<SourceFile> find_png_files(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> files;
   collect_png_files(dir, files);
   std::ranges::sort(files);
-  for (const std::filesystem::path& file : files) {
-    auto png = tarnvale::workbench::read_png(file, kMaxImageSide);
-    if (!png) {
-      warn_skipped(file, png.error());
-      continue;
-    }
-    images.push_back({file.lexically_relative(dir).generic_string(),
-                      Image{png->width, png->height, std::move(png->pixels)}});
+  std::vector<SourceFile> sources;
+  for (std::filesystem::path& file : files) {
+    std::string path = file.lexically_relative(dir).generic_string();
+    sources.push_back({std::move(file), std::move(path)});
   }
-  return images;
+  return sources;
+}
+
+std::expected<Image, std::string> read_source_image(const SourceFile& source) {
+  auto png = tarnvale::workbench::read_png(source.file, kMaxImageSide);
+  if (!png) return std::unexpected(std::move(png.error()));
+  return Image{png->width, png->height, std::move(png->pixels)};
 }
 
 }  // namespace tarnvale_gen

@@ -29,7 +29,7 @@ constexpr Case kCases[] = {
 
 }  // namespace
 
-std::vector<SuggestionSurface> add_suggestion_surfaces(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids) {
+std::vector<SuggestionSurface> add_suggestion_surfaces(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids) {
   std::vector<SuggestionSurface> surfaces;
   for (const Case& c : kCases) {
     const std::uint32_t id = ids.surface();

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archive_builder.hpp"
+#include "archive_sink.hpp"
 #include "portal_ids.hpp"
 
 namespace tarnvale_gen {
@@ -18,6 +18,6 @@ struct SuggestionSurface {
 };
 
 // Writes one solid-colour surface for each suggestion the report can make.
-std::vector<SuggestionSurface> add_suggestion_surfaces(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids);
+std::vector<SuggestionSurface> add_suggestion_surfaces(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids);
 
 }  // namespace tarnvale_gen

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "archive_builder.hpp"
+#include "archive_sink.hpp"
 #include "materials.hpp"
 #include "portal_ids.hpp"
 #include "texture_encoding.hpp"
@@ -47,20 +47,27 @@ struct GeneratedSurface {
   std::string category{};
 };
 
+// The records of one Texture of the image in the format: for palettized
+// formats its Palette (palette_id, which they need), then the Texture,
+// compressed when small, as archives do with many small files.
+std::vector<tarnvale::testing::StoredFile> texture_files(std::uint32_t texture_id,
+                                                        std::optional<std::uint32_t> palette_id, const Image& image,
+                                                        Format format, Fidelity fidelity);
+
 // Writes one Texture of the image in the format and, for palettized
 // formats, its Palette; returns the Texture's identifier. Small textures
 // are stored compressed, as archives do with many small files.
-std::uint32_t add_texture(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, const Image& image,
+std::uint32_t add_texture(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids, const Image& image,
                           Format format, Fidelity fidelity = Fidelity::Quick);
 
 // Writes a textured Surface: its SurfaceTexture, a mipmap chain of Textures
 // (quarter, half and full size, the largest listed last, the smaller ones
 // averaged down from it) and, for palettized formats, one Palette per level.
 // Small levels are stored compressed, as archives do with many small files.
-GeneratedSurface add_textured_surface(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+GeneratedSurface add_textured_surface(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids,
                                       const SurfacePlan& plan, std::uint64_t seed);
 
-GeneratedSurface add_solid_surface(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids, const SolidPlan& plan,
+GeneratedSurface add_solid_surface(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids, const SolidPlan& plan,
                                    std::optional<Material> material = std::nullopt);
 
 }  // namespace tarnvale_gen

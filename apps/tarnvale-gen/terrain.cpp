@@ -4,7 +4,7 @@
 
 namespace tarnvale_gen {
 
-void add_terrain(tarnvale::testing::ArchiveBuilder& cell, std::uint16_t landblock) {
+void add_terrain(tarnvale::testing::ArchiveSink& cell, std::uint16_t landblock) {
   const std::uint32_t id = std::uint32_t{landblock} << 16 | 0xFFFF;
   tarnvale::testing::ByteWriter w;
   w.u32(id).u32(0);

@@ -16,7 +16,7 @@ namespace {
 // Independent streams of chance, one per part of the world.
 enum Stream : std::uint64_t { kCatalog = 1, kSurfacePopularity, kPool, kOutdoors, kDungeons, kDamage };
 
-std::vector<std::uint32_t> add_catalog(tarnvale::testing::ArchiveBuilder& portal, IdAllocator& ids,
+std::vector<std::uint32_t> add_catalog(tarnvale::testing::ArchiveSink& portal, IdAllocator& ids,
                                        const ScaleConfig& config, std::uint64_t texture_seed, const Random& random) {
   std::vector<std::uint32_t> written;
   for (const CatalogEntry& entry :
@@ -71,9 +71,10 @@ void record_landblocks(World& world, const std::vector<LandblockPlan>& plans) {
 
 }  // namespace
 
-World generate_world(Scale scale, std::uint64_t seed) {
+World generate_world(Scale scale, std::uint64_t seed, tarnvale::testing::ArchiveSink& portal,
+                     tarnvale::testing::ArchiveSink& cell) {
   const ScaleConfig config = config_of(scale);
-  World world = empty_world(config, seed);
+  World world{portal, cell};
   const Random random(seed);
   IdAllocator ids;
   const std::vector<std::uint32_t> surface_ids = add_surfaces(world, ids, config, seed, random);
@@ -81,9 +82,12 @@ World generate_world(Scale scale, std::uint64_t seed) {
   return world;
 }
 
-World empty_world(const ScaleConfig& config, std::uint64_t seed) {
-  return World{tarnvale::testing::ArchiveBuilder({config.portal_block_size, 61, true, seed}),
-               tarnvale::testing::ArchiveBuilder({config.cell_block_size, 61, true, seed + 1})};
+tarnvale::testing::ArchiveOptions portal_options(const ScaleConfig& config, std::uint64_t seed) {
+  return {config.portal_block_size, 61, true, seed};
+}
+
+tarnvale::testing::ArchiveOptions cell_options(const ScaleConfig& config, std::uint64_t seed) {
+  return {config.cell_block_size, 61, true, seed + 1};
 }
 
 void place_surfaces(World& world, IdAllocator& ids, const ScaleConfig& config,

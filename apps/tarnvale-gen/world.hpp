@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive_builder.hpp"
+#include "archive_layout.hpp"
+#include "archive_sink.hpp"
 #include "broken_geometry.hpp"
 #include "damaged_surfaces.hpp"
 #include "portal_ids.hpp"
@@ -14,10 +15,11 @@
 
 namespace tarnvale_gen {
 
-// A generated pair of archives and what is in them worth knowing.
+// A generated pair of archives, where their records go, and what is in them
+// worth knowing.
 struct World {
-  tarnvale::testing::ArchiveBuilder portal;
-  tarnvale::testing::ArchiveBuilder cell;
+  tarnvale::testing::ArchiveSink& portal;
+  tarnvale::testing::ArchiveSink& cell;
   std::vector<GeneratedSurface> surfaces{};  // the named surfaces (not the bulk)
   std::vector<SuggestionSurface> suggestions{};
   std::vector<DamagedSurface> damaged{};
@@ -30,11 +32,15 @@ struct World {
   std::uint16_t landblock = 0;              // the landblock worth scanning
 };
 
-// Builds the content of both archives, deterministically from the seed.
-World generate_world(Scale scale, std::uint64_t seed);
+// Builds the content of both archives into portal and cell, deterministically
+// from the seed.
+World generate_world(Scale scale, std::uint64_t seed, tarnvale::testing::ArchiveSink& portal,
+                     tarnvale::testing::ArchiveSink& cell);
 
-// A world with nothing in its archives yet, their blocks sized for the scale.
-World empty_world(const ScaleConfig& config, std::uint64_t seed);
+// How a world's archives are laid out: blocks sized for the scale and
+// scattered by the seed, so that chains jump around as in a client's.
+tarnvale::testing::ArchiveOptions portal_options(const ScaleConfig& config, std::uint64_t seed);
+tarnvale::testing::ArchiveOptions cell_options(const ScaleConfig& config, std::uint64_t seed);
 
 // Whether the geometry gets the deliberate damage of the generated pairs.
 enum class Damage { None, Planted };

@@ -12,7 +12,7 @@ constexpr std::uint32_t kMapSide = 0xFF;
 
 }  // namespace
 
-void add_world_map(tarnvale::testing::ArchiveBuilder& cell, const std::vector<LandblockPlan>& plans,
+void add_world_map(tarnvale::testing::ArchiveSink& cell, const std::vector<LandblockPlan>& plans,
                    const OutdoorShape& settled, bool terrain_everywhere) {
   std::map<std::uint16_t, const LandblockPlan*> landblocks;
   const auto terrain_over = [&](std::uint32_t first_x, std::uint32_t first_y, std::uint32_t width,

@@ -2,79 +2,19 @@
 
 #include <algorithm>
 #include <fstream>
-#include <numeric>
-#include <random>
 #include <stdexcept>
 
 #include "byte_writer.hpp"
-#include "lrs_compressor.hpp"
 
 namespace tarnvale::testing {
 
-namespace {
-
-constexpr std::uint32_t kHeaderOffset = 320;
-constexpr std::uint32_t kDataStart = 400;
-constexpr std::size_t kNodeSize = 1716;
-
-// A directory node before layout: its own entries (indexes into the file
-// list) and its children.
-struct Node {
-  std::vector<std::size_t> entries;
-  std::vector<std::size_t> children;  // indexes into the node list
-};
-
-// How many entries a full tree of the given height holds.
-std::size_t capacity_of(std::size_t height, std::size_t per_node) {
-  std::size_t capacity = per_node;
-  for (std::size_t h = 1; h < height; ++h) capacity = per_node + (per_node + 1) * capacity;
-  return capacity;
-}
-
-// Lays out count entries as a B-tree of the smallest height that holds them:
-// a node keeps g - 1 entries of its own and spreads the rest evenly over g
-// children, g as small as the children's capacity allows, so nodes below
-// the root are nearly full and no child is empty. A node's own entries come
-// first, then its children's, so a pre-order walk meets entries in list order.
-std::size_t build_tree(std::vector<Node>& nodes, std::size_t first, std::size_t count, std::size_t per_node) {
-  const std::size_t index = nodes.size();
-  nodes.emplace_back();
-  if (count <= per_node) {
-    for (std::size_t k = 0; k < count; ++k) nodes[index].entries.push_back(first + k);
-    return index;
-  }
-  std::size_t height = 2;
-  while (capacity_of(height, per_node) < count) ++height;
-  const std::size_t child_capacity = capacity_of(height - 1, per_node);
-  const std::size_t groups = (count + 1 + child_capacity) / (child_capacity + 1);  // ceil((count + 1) / (C + 1))
-  const std::size_t own = groups - 1;
-  for (std::size_t k = 0; k < own; ++k) nodes[index].entries.push_back(first + k);
-  const std::size_t rest = count - own;
-  std::size_t next = first + own;
-  for (std::size_t g = 0; g < groups; ++g) {
-    const std::size_t size = rest / groups + (g < rest % groups ? 1 : 0);
-    const std::size_t child = build_tree(nodes, next, size, per_node);
-    nodes[index].children.push_back(child);
-    next += size;
-  }
-  return index;
-}
-
-}  // namespace
-
-ArchiveBuilder& ArchiveBuilder::add(std::uint32_t id, std::vector<std::uint8_t> data, bool compress) {
-  files_.push_back({id, compress ? compress_lrs(data) : std::move(data), compress});
-  return *this;
-}
+namespace layout = archive_layout;
 
 BuiltArchive ArchiveBuilder::build() const {
   const std::uint32_t block_size = options_.block_size;
   if (block_size <= 4) throw std::invalid_argument("builder needs block_size > 4");
   const std::size_t capacity = block_size - 4;
-  auto blocks_for = [&](std::size_t len) { return std::max<std::size_t>(1, (len + capacity - 1) / capacity); };
-
-  std::vector<Node> nodes;
-  if (!files_.empty()) build_tree(nodes, 0, files_.size(), std::clamp<std::size_t>(options_.entries_per_node, 1, 61));
+  const std::vector<layout::Node> nodes = layout::directory_tree(files_.size(), options_.entries_per_node);
 
   // Chains: files first, then nodes; each gets its run of block slots.
   std::vector<std::size_t> chain_first_slot;
@@ -82,24 +22,20 @@ BuiltArchive ArchiveBuilder::build() const {
   std::size_t slots = 0;
   auto add_chain = [&](std::size_t len) {
     chain_first_slot.push_back(slots);
-    chain_blocks.push_back(blocks_for(len));
-    slots += blocks_for(len);
+    chain_blocks.push_back(layout::blocks_for(len, block_size));
+    slots += chain_blocks.back();
   };
   for (const auto& f : files_) add_chain(f.stored.size());
-  for (std::size_t n = 0; n < nodes.size(); ++n) add_chain(kNodeSize);
+  for (std::size_t n = 0; n < nodes.size(); ++n) add_chain(layout::kNodeSize);
 
-  // Slot -> position in the file; shuffled to scatter chains.
-  std::vector<std::size_t> place(slots);
-  std::iota(place.begin(), place.end(), 0);
-  if (options_.scatter_blocks) std::shuffle(place.begin(), place.end(), std::mt19937_64(options_.seed));
-  auto slot_offset = [&](std::size_t slot) {
-    return static_cast<std::uint32_t>(kDataStart + place[slot] * block_size);
-  };
-  auto chain_offset = [&](std::size_t chain) { return slot_offset(chain_first_slot[chain]); };
+  const std::vector<std::uint32_t> place = layout::block_places(slots, options_);
+  auto slot_offset = [&](std::size_t slot) { return layout::place_offset(place[slot], block_size); };
+  std::vector<std::uint32_t> chain_offsets;
+  for (const std::size_t first : chain_first_slot) chain_offsets.push_back(slot_offset(first));
 
   BuiltArchive out;
   out.block_size = block_size;
-  out.bytes.assign(kDataStart + slots * block_size, 0);
+  out.bytes.assign(layout::kDataStart + slots * block_size, 0);
 
   auto write_chain = [&](std::size_t chain, const std::vector<std::uint8_t>& payload) {
     const std::size_t first = chain_first_slot[chain];
@@ -113,35 +49,20 @@ BuiltArchive ArchiveBuilder::build() const {
     }
   };
 
+  std::vector<layout::DirectoryEntry> entries;
   for (std::size_t i = 0; i < files_.size(); ++i) {
     write_chain(i, files_[i].stored);
-    out.file_offsets[files_[i].id] = chain_offset(i);
+    out.file_offsets[files_[i].id] = chain_offsets[i];
+    entries.push_back({files_[i].id, static_cast<std::uint32_t>(files_[i].stored.size()), files_[i].compressed});
   }
   for (std::size_t n = 0; n < nodes.size(); ++n) {
-    ByteWriter w;
-    for (std::size_t b = 0; b < 62; ++b) {
-      w.u32(b < nodes[n].children.size() ? chain_offset(files_.size() + nodes[n].children[b]) : 0);
-    }
-    w.u32(static_cast<std::uint32_t>(nodes[n].entries.size()));
-    for (std::size_t e : nodes[n].entries) {
-      const auto& f = files_[e];
-      w.u32(f.compressed ? 1 : 0).u32(f.id).u32(chain_offset(e)).u32(static_cast<std::uint32_t>(f.stored.size()));
-      w.u32(0x5F000000u + static_cast<std::uint32_t>(e)).u32(1);
-    }
-    std::vector<std::uint8_t> payload = w.take();
-    payload.resize(kNodeSize, 0);
-    write_chain(files_.size() + n, payload);
-    out.node_offsets.push_back(chain_offset(files_.size() + n));
+    write_chain(files_.size() + n, layout::node_payload(nodes[n], entries, chain_offsets));
+    out.node_offsets.push_back(chain_offsets[files_.size() + n]);
   }
-  out.root_offset = nodes.empty() ? 0 : chain_offset(files_.size());
+  out.root_offset = nodes.empty() ? 0 : chain_offsets[files_.size()];
 
-  ByteWriter header;
-  header.u32(0x00005442).u32(block_size).u32(static_cast<std::uint32_t>(out.bytes.size()));
-  header.u32(1).u32(1).u32(0).u32(0).u32(0).u32(out.root_offset);
-  header.u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
-  header.bytes({'t', 'a', 'r', 'n', 'v', 'a', 'l', 'e', 0, 0, 0, 0, 0, 0, 0, 0});
-  header.u32(0);
-  std::copy(header.data().begin(), header.data().end(), out.bytes.begin() + kHeaderOffset);
+  const auto header = layout::header_bytes(block_size, static_cast<std::uint32_t>(out.bytes.size()), out.root_offset);
+  std::copy(header.begin(), header.end(), out.bytes.begin() + layout::kHeaderOffset);
   return out;
 }
 

@@ -5,14 +5,10 @@
 #include <map>
 #include <vector>
 
-namespace tarnvale::testing {
+#include "archive_layout.hpp"
+#include "archive_sink.hpp"
 
-struct ArchiveOptions {
-  std::uint32_t block_size = 256;      // bytes per block, pointer included
-  std::size_t entries_per_node = 61;   // 1 to 61; fewer makes deeper trees
-  bool scatter_blocks = false;         // place blocks in shuffled order so chains jump around
-  std::uint64_t seed = 1;
-};
+namespace tarnvale::testing {
 
 // A written archive image plus where its pieces ended up, so tests can damage it.
 struct BuiltArchive {
@@ -28,26 +24,25 @@ struct BuiltArchive {
   void write(const std::filesystem::path& path) const;
 };
 
-// Writes real archives: block chains, a directory tree whose internal nodes
-// have count + 1 children, compressed entries. Entries are placed in the tree
-// so that a pre-order walk meets them in the order they were added (a later
-// duplicate id is the one a loader keeps).
-class ArchiveBuilder {
+// Writes real archives in memory: block chains, a directory tree whose
+// internal nodes have count + 1 children, compressed entries. Entries are
+// placed in the tree so that a pre-order walk meets them in the order they
+// were added (a later duplicate id is the one a loader keeps).
+class ArchiveBuilder final : public ArchiveSink {
  public:
   explicit ArchiveBuilder(ArchiveOptions options = {}) : options_(options) {}
 
-  ArchiveBuilder& add(std::uint32_t id, std::vector<std::uint8_t> data, bool compress = false);
+  ArchiveBuilder& add(std::uint32_t id, std::vector<std::uint8_t> data, bool compress = false) {
+    ArchiveSink::add(id, std::move(data), compress);
+    return *this;
+  }
+  void add_stored(StoredFile file) override { files_.push_back(std::move(file)); }
 
   BuiltArchive build() const;
 
  private:
-  struct File {
-    std::uint32_t id;
-    std::vector<std::uint8_t> stored;
-    bool compressed;
-  };
   ArchiveOptions options_;
-  std::vector<File> files_;
+  std::vector<StoredFile> files_;
 };
 
 }  // namespace tarnvale::testing
