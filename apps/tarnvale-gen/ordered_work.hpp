@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -17,7 +18,8 @@ namespace tarnvale_gen {
 // are made ahead of the one consume waits for, which bounds the memory the
 // results take however many items there are. With one job everything runs
 // on the calling thread. An exception from either side stops the work and
-// is rethrown here, the first one from produce by index order of discovery.
+// the first one caught is rethrown here; failures that must be reported in
+// index order belong in the results.
 template <class Produce, class Consume>
 void produce_in_order(std::size_t count, unsigned jobs, std::size_t window, Produce&& produce, Consume&& consume) {
   using Result = std::invoke_result_t<Produce&, std::size_t>;
@@ -56,9 +58,8 @@ void produce_in_order(std::size_t count, unsigned jobs, std::size_t window, Prod
     }
   };
   std::vector<std::jthread> workers;
-  for (unsigned w = 0; w < jobs; ++w) workers.emplace_back(work);
-
   try {
+    for (unsigned w = 0; w < jobs; ++w) workers.emplace_back(work);
     for (std::size_t i = 0; i < count; ++i) {
       std::optional<Result> result;
       {

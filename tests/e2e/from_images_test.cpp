@@ -336,6 +336,35 @@ TEST(FromImages, SameImagesSameArchives) {
   }
 }
 
+// FNV-1a of a file's bytes: one value to compare a whole output by.
+std::string digest_of(const fs::path& path) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (const char c : read_file(path)) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  return fmt::format("{:016x}", hash);
+}
+
+// The digests of the twenty-two images' outputs as the generator wrote them
+// while it still built the archives in memory on one thread, recorded from
+// that version: streaming and the number of workers change how fast and in
+// how much memory, never a byte.
+TEST(FromImages, SameBytesAsBeforeUnderAnyNumberOfJobs) {
+  const std::map<std::string, std::string> recorded{{"client_portal.dat", "c593fcc27f71f902"},
+                                                    {"client_cell_1.dat", "7b823592b5a064aa"},
+                                                    {"manifest.txt", "8ecd45a050a41cf4"},
+                                                    {"labels.csv", "62742ed31dc51a77"}};
+  const auto& run = twenty_two();
+  for (const auto& [name, digest] : recorded) EXPECT_EQ(digest_of(run.out / name), digest) << name;
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(fmt::format("--jobs {}", jobs));
+    TempDir out;
+    const auto r = run_process(TARNVALE_GEN_PATH,
+                               {"--from-images", run.images.string(), "--out", out.path().string(), "--jobs", jobs});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const auto& [name, digest] : recorded) EXPECT_EQ(digest_of(out / name), digest) << name;
+  }
+}
+
 // Rules are tried in order and the first match wins; '*' stays within one
 // directory; an image no rule matches is stored without a category.
 TEST(FromImages, LabelRulesFirstMatchWinsAndStarStaysInItsDirectory) {
@@ -394,6 +423,42 @@ TEST(FromImages, UnusableImagesAreSkippedAndNothingUsableIsAnError) {
     if (!label.image.empty()) stored.insert(label.image);
   }
   EXPECT_EQ(stored, std::set<std::string>{"stone.png"});
+}
+
+// With several workers the images are read out of order, but what cannot be
+// stored is still warned about in the order of the paths, with the same
+// words as on one thread, and the rest is stored.
+TEST(FromImages, WarningsComeInPathOrderUnderAnyNumberOfJobs) {
+  TempDir dir;
+  const fs::path images = dir / "images";
+  std::vector<std::string> expected_order;
+  for (int i = 0; i < 12; ++i) {
+    const fs::path path = images / fmt::format("stone/{:02}.png", i);
+    if (i % 4 == 1) {
+      fs::create_directories(path.parent_path());
+      std::ofstream(path) << "not a PNG " << i;
+      expected_order.push_back(fmt::format("Warning: skipped {}: ", path.string()));
+    } else {
+      write_png(path, draw(Kind::Photo, 16, 16, i), 16, 16);
+    }
+  }
+  std::string first_err;
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(fmt::format("--jobs {}", jobs));
+    const fs::path out = dir / fmt::format("out{}", jobs);
+    const auto r = run_process(TARNVALE_GEN_PATH, {"--from-images", images.string(), "--out", out.string(), "--jobs", jobs});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t from = 0;
+    for (const std::string& warning : expected_order) {
+      const std::size_t at = r.err.find(warning, from);
+      ASSERT_NE(at, std::string::npos) << warning << " after " << from << " in\n" << r.err;
+      from = at + warning.size();
+    }
+    EXPECT_EQ(static_cast<std::size_t>(std::count(r.err.begin(), r.err.end(), '\n')), expected_order.size()) << r.err;
+    if (first_err.empty()) first_err = r.err;
+    EXPECT_EQ(r.err, first_err);
+    EXPECT_EQ(read_labels(out / "labels.csv").size(), read_labels(dir / "out1" / "labels.csv").size());
+  }
 }
 
 }  // namespace
