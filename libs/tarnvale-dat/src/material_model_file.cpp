@@ -104,7 +104,6 @@ struct Fields {
 constexpr std::size_t kNodeBytes = 4 + 4 + 4 + 4 + 1;
 
 std::expected<TreeNode, std::string> read_node(Reader& in) {
-  TreeNode node;
   MODEL_TRY(left, in.get<std::int32_t>());
   MODEL_TRY(right, in.get<std::int32_t>());
   MODEL_TRY(feature, in.get<std::uint32_t>());
