@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   CLI::App* overrides_check_command = add_overrides_command(app, overrides_check);
   ModelTrainOptions model_train;
   ModelInfoOptions model_info;
-  const ModelCommands model_commands = add_model_commands(app, model_train, model_info);
+  ModelEvaluateOptions model_evaluate;
+  const ModelCommands model_commands = add_model_commands(app, model_train, model_info, model_evaluate);
 
   try {
     app.parse(argc, argv);
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   if (ls_command->parsed()) result = run_ls(ls, std::cout, std::cerr);
   if (model_commands.train->parsed()) result = run_model_train(model_train, std::cout, std::cerr);
   if (model_commands.info->parsed()) result = run_model_info(model_info, std::cout);
+  if (model_commands.evaluate->parsed()) result = run_model_evaluate(model_evaluate, std::cout, std::cerr);
   // A check that runs to its end fails by its findings, which it has printed.
   bool findings_pass = true;
   if (overrides_check_command->parsed()) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "survey_files.hpp"
 #include "file_text.hpp"
@@ -99,6 +100,18 @@ TEST(ModelCommands, TrainWritesTheSameModelWhateverTheJobsAndInfoTellsWhatItLear
   }
   EXPECT_TRUE(std::regex_search(info.out, std::regex("\nLeave-one-source-out accuracy: [01]\\.[0-9][0-9]\n$")))
       << info.out;
+
+  // The labels are the heuristic's own categories: it is right on each.
+  const auto evaluated = run_process(TARNVALE_PATH, {"model", "evaluate", "--portal-dat", d.portal.string(), "--table",
+                                                     (d.dir / "labels.csv").string(), "--model",
+                                                     (d.dir / "one.model").string(), "--json"});
+  ASSERT_EQ(evaluated.status, 0) << evaluated.err;
+  const auto figures = nlohmann::json::parse(evaluated.out);
+  int labelled = 0;
+  for (const auto& [category, n] : d.counts["labels.csv"]) labelled += n;
+  EXPECT_EQ(figures["surfaces"], labelled);
+  EXPECT_EQ(figures["heuristic"]["accuracy"], 1.0);
+  EXPECT_GT(figures["model"]["accuracy"].get<double>(), 0.5);
 }
 
 TEST(ModelCommands, BadInputIsAClearErrorAndWritesNoModel) {

@@ -10,6 +10,7 @@
 #include "tarnvale/dat/material_model.hpp"
 #include "tarnvale/workbench/archive/archive_role.hpp"
 #include "tarnvale/workbench/model/decided_surfaces.hpp"
+#include "tarnvale/workbench/model/model_evaluation.hpp"
 #include "tarnvale/workbench/survey/survey_rows.hpp"
 
 namespace tarnvale::workbench {
@@ -38,7 +39,8 @@ std::string accuracy_text(const std::optional<double>& accuracy) {
 
 }  // namespace
 
-ModelCommands add_model_commands(CLI::App& app, ModelTrainOptions& train, ModelInfoOptions& info) {
+ModelCommands add_model_commands(CLI::App& app, ModelTrainOptions& train, ModelInfoOptions& info,
+                                 ModelEvaluateOptions& evaluate) {
   CLI::App* group = app.add_subcommand("model", "Train and inspect material models");
   group->require_subcommand(1);
   ModelCommands commands;
@@ -57,6 +59,17 @@ ModelCommands add_model_commands(CLI::App& app, ModelTrainOptions& train, ModelI
   add_jobs_option(*commands.train, train.jobs, "Surfaces decoded at once");
   commands.info = group->add_subcommand("info", "Print a model's categories, inputs, training sources and accuracy");
   commands.info->add_option("MODEL", info.model, "The model file")->type_name("FILE")->required();
+  commands.evaluate = group->add_subcommand(
+      "evaluate", "Measure a model and the heuristic on the categories decided in a table: accuracy, per category, "
+                  "where the model is sure, and the confusion matrices");
+  add_portal_dat_option(*commands.evaluate, evaluate.portal_dat);
+  commands.evaluate
+      ->add_option("--table", evaluate.table, "The decisions: an override table, or a labels.csv of tarnvale-gen")
+      ->type_name("FILE")
+      ->required();
+  commands.evaluate->add_option("--model", evaluate.model, "The model file")->type_name("FILE")->required();
+  commands.evaluate->add_flag("--json", evaluate.json, "Print the figures as one JSON object");
+  add_jobs_option(*commands.evaluate, evaluate.jobs, "Surfaces decoded at once");
   return commands;
 }
 
@@ -103,6 +116,32 @@ tools::RunResult<void> run_model_info(const ModelInfoOptions& options, std::ostr
                fmt::join(counts, ", "), accuracy_text(source.held_out_accuracy));
   }
   fmt::print(out, "Leave-one-source-out accuracy: {}\n", accuracy_text(model->held_out_accuracy()));
+  return {};
+}
+
+tools::RunResult<void> run_model_evaluate(const ModelEvaluateOptions& options, std::ostream& out, std::ostream& err) {
+  const auto model = MaterialModel::load(options.model);
+  if (!model) return std::unexpected(tools::RunError(model.error()));
+  const std::vector<DecidedSurface> decided = TRY(read_decided_surfaces(options.table));
+  const DatDatabase portal = TRY(load_portal_archive(options.portal_dat, err));
+  const SurveyResult survey = TRY(survey_rows({.portal = portal}, options.jobs, nullptr, err, true));
+
+  std::vector<EvaluatedSurface> surfaces;
+  std::vector<MaterialFeatures> features;
+  for (const DecidedSurface& d : decided) {
+    const auto row = std::ranges::lower_bound(survey.rows, d.did, {}, &SurveyRow::did);
+    if (row == survey.rows.end() || row->did != d.did || !row->facts || !row->facts->has_image()) continue;
+    features.push_back(material_features(material_inputs(*row->facts)));
+    surfaces.push_back({d.category, {}, 0, std::string(category_name(row->facts->assessment.category))});
+  }
+  const auto probabilities = model->predict(features, options.jobs);
+  for (std::size_t i = 0; i < surfaces.size(); ++i) {
+    const ModelProposal proposal = most_probable(probabilities[i]);
+    surfaces[i].model = model->categories()[proposal.category];
+    surfaces[i].model_probability = proposal.probability;
+  }
+  const ModelEvaluation evaluation = evaluate_proposals(surfaces);
+  out << (options.json ? evaluation_json(evaluation) : evaluation_text(evaluation));
   return {};
 }
 
