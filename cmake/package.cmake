@@ -14,6 +14,6 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tarnvaleConfig.cmake.in
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/tarnvaleConfigVersion.cmake
                                  COMPATIBILITY SameMinorVersion)
 
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tarnvaleConfig.cmake
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tarnvaleConfig.cmake ${CMAKE_CURRENT_LIST_DIR}/find_xgboost.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/tarnvaleConfigVersion.cmake
         DESTINATION ${TARNVALE_PACKAGE_DIR})

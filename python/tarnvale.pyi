@@ -65,6 +65,9 @@ class Surface:
     @property
     def descriptor(self) -> numpy.typing.NDArray[numpy.float32]:
         """The appearance descriptor: look-alikes lie close in Euclidean distance."""
+    @property
+    def material_features(self) -> numpy.typing.NDArray[numpy.float32]:
+        """What a material model reads: descriptor, colour statistics, heuristic category one-hot."""
 
 class Archive:
     """An archive opened for reading; a context manager."""

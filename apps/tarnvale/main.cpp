@@ -9,6 +9,7 @@
 #include "tarnvale/workbench/runtime/interrupt.hpp"
 #include "tarnvale/workbench/runtime/memory_policy.hpp"
 #include "commands/ls_command.hpp"
+#include "commands/model_command.hpp"
 #include "commands/overrides_command.hpp"
 #include "tarnvale/tools/run_error.hpp"
 #include "commands/show_command.hpp"
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
   CLI::App* uses_command = add_uses_command(app, uses);
   CLI::App* ls_command = add_ls_command(app, ls);
   CLI::App* overrides_check_command = add_overrides_command(app, overrides_check);
+  ModelTrainOptions model_train;
+  ModelInfoOptions model_info;
+  ModelEvaluateOptions model_evaluate;
+  const ModelCommands model_commands = add_model_commands(app, model_train, model_info, model_evaluate);
 
   try {
     app.parse(argc, argv);
@@ -46,6 +51,9 @@ int main(int argc, char** argv) {
   if (show_command->parsed()) result = run_show(show, std::cout, std::cerr);
   if (uses_command->parsed()) result = run_uses(uses, std::cout, std::cerr);
   if (ls_command->parsed()) result = run_ls(ls, std::cout, std::cerr);
+  if (model_commands.train->parsed()) result = run_model_train(model_train, std::cout, std::cerr);
+  if (model_commands.info->parsed()) result = run_model_info(model_info, std::cout);
+  if (model_commands.evaluate->parsed()) result = run_model_evaluate(model_evaluate, std::cout, std::cerr);
   // A check that runs to its end fails by its findings, which it has printed.
   bool findings_pass = true;
   if (overrides_check_command->parsed()) {

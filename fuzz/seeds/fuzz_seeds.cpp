@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive_builder.hpp"
+#include "tarnvale/dat/material_model.hpp"
 #include "geometry_records.hpp"
 #include "lrs_compressor.hpp"
 #include "texture_records.hpp"
@@ -130,6 +131,22 @@ void write_override_table_seeds(const std::filesystem::path& dir) {
   }
 }
 
+// A small model of two categories, without its checksum (the target seals
+// what it is given).
+void write_material_model_seed(const std::filesystem::path& dir) {
+  std::vector<tarnvale::LabelledSurface> surfaces;
+  for (int i = 0; i < 8; ++i) {
+    tarnvale::LabelledSurface s;
+    s.features[0] = static_cast<float>(i);
+    s.category = i < 4 ? "Stone" : "Wood";
+    s.source = i % 2 ? "a" : "b";
+    surfaces.push_back(s);
+  }
+  Bytes bytes = tarnvale::MaterialModel::train(surfaces)->to_bytes();
+  bytes.resize(bytes.size() - 8);
+  write_seed(dir, "material_model_fuzz", 0, bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +165,7 @@ int main(int argc, char** argv) {
   Bytes text;
   for (int i = 0; i < 300; ++i) text.push_back(static_cast<std::uint8_t>("tarnvale archive "[i % 17]));
   write_seed(dir, "lrs_fuzz", 0, tarnvale::testing::compress_lrs(text));
+  write_material_model_seed(dir);
   write_seed(dir, "lrs_fuzz", 1, Bytes{6, 0, 0, 0, 0x40, 0x41, 0x01, 0x03});
   write_texture_seeds(dir);
   write_geometry_seeds(dir);

@@ -10,6 +10,7 @@
 #include "python_value.hpp"
 #include "tarnvale/workbench/survey/survey_table.hpp"
 #include "tarnvale/dat/appearance.hpp"
+#include "tarnvale/dat/material_features.hpp"
 
 #include "registration.hpp"
 
@@ -79,6 +80,21 @@ py::array_t<float> descriptor_of(const Surface& surface) {
   return out;
 }
 
+// What the material model reads of the surface, as a new numpy.float32
+// vector (tarnvale/dat/material_features.hpp).
+py::array_t<float> material_features_of(const Surface& surface) {
+  const DecodedSurface& image = surface.image();
+  const SurfaceAssessment& assessment = surface.assessment();  // releases the lock itself while it measures
+  const MaterialFeatures features = [&] {
+    const py::gil_scoped_release released;
+    return material_features(
+        {describe_appearance(image.pixels, image.width, image.height), assessment.stats, assessment.category});
+  }();
+  py::array_t<float> out(static_cast<py::ssize_t>(features.size()));
+  std::copy(features.begin(), features.end(), out.mutable_data());
+  return out;
+}
+
 py::object optional_text(const std::optional<std::string>& text) {
   return text ? py::object(py::str(*text)) : py::object(py::none());
 }
@@ -120,6 +136,10 @@ void register_surface(py::module_& m) {
                              "The appearance descriptor, a numpy.float32 vector: two surfaces that look alike lie "
                              "close in Euclidean distance, whatever their sizes and formats (the survey's similar "
                              "lists are made from it).")
+      .def_property_readonly("material_features", &material_features_of,
+                             "What a material model reads of the surface, a numpy.float32 vector: the appearance "
+                             "descriptor, the colour statistics (the hue as a point on the colour wheel) and the "
+                             "heuristic's category one-hot.")
       .def("__repr__", [](const Surface& s) {
         return fmt::format("<tarnvale.Surface 0x{:08X} {}x{}>", s.did(), s.image().width, s.image().height);
       });

@@ -89,3 +89,23 @@ def test_descriptor_is_what_the_survey_finds_look_alikes_with(small_pair):
         other = archive.surface(int(look_alike["did"], 16)).descriptor
         distance = float(np.sqrt(np.sum((descriptor - other) ** 2, dtype=np.float32)))
         assert abs(distance - look_alike["distance"]) <= 0.00005 + 1e-6
+
+
+def test_material_features_are_the_descriptor_the_statistics_and_the_category(small_pair):
+    archive = tarnvale.Archive(small_pair.portal)
+    categories = ["Stone", "Wood", "Metal", "Sand", "Lava", "Water", "Foliage", "Cloth", "Dirt", "Snow", "Brick",
+                  "Tile", "Generic"]
+    decoded = [row for row in tarnvale.survey(archive) if not row["error"]]
+    assert len(decoded) > 10
+    for row in decoded:
+        surface = archive.surface(int(row["did"], 16))
+        features = surface.material_features
+        assert features.dtype == np.float32 and features.shape == (78 + 11 + 13,)
+        assert np.array_equal(features[:78], surface.descriptor)
+        stats = surface.stats
+        assert np.allclose(features[78:81], [stats["mean_r"], stats["mean_g"], stats["mean_b"]], atol=1e-6)
+        hue = np.radians(stats["dominant_hue"])
+        assert np.allclose(features[87:89], [np.cos(hue) * stats["saturation"], np.sin(hue) * stats["saturation"]],
+                           atol=1e-4)
+        one_hot = features[89:]
+        assert one_hot.sum() == 1 and categories[int(np.argmax(one_hot))] == surface.category

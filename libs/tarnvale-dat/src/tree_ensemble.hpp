@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tarnvale {
+
+// Decision trees whose leaves add up, per class, to scores that a softmax
+// turns into probabilities: what gradient boosting learns. Kept in this
+// form, not the learning library's, so that a model file is read by this
+// program's own bounds-checked code and predicting needs no library at all.
+struct TreeNode {
+  std::int32_t left = -1;   // -1 for a leaf
+  std::int32_t right = -1;
+  std::uint32_t feature = 0;
+  float value = 0;          // the threshold (go left when below it), or the leaf's score
+  bool missing_left = false;  // where a missing (NaN) input goes
+};
+
+struct DecisionTree {
+  std::uint32_t class_index = 0;
+  std::vector<TreeNode> nodes;  // nodes[0] is the root; children come after their parent
+};
+
+struct TreeEnsemble {
+  std::uint32_t classes = 0;
+  std::uint32_t features = 0;
+  std::vector<DecisionTree> trees;
+
+  // What is wrong with the trees' shape (a child before its parent or out
+  // of range, a feature or class out of range), or nothing: a walk through
+  // trees without a fault always ends at a leaf.
+  const char* fault() const;
+
+  // The probability of each class for one row of `features` numbers,
+  // summed in tree order and normalised in double, so that the numbers do
+  // not depend on threads or machines.
+  std::vector<float> predict(std::span<const float> row) const;
+};
+
+}  // namespace tarnvale
