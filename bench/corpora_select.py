@@ -15,6 +15,9 @@ within and between corpora, near duplicates only between packages.
 
 usage: corpora_select.py --cache DIR --rules DIR --cap N CORPUS...
        corpora_select.py --packages CORPUS   (prints the corpus's packages)
+       corpora_select.py --cache DIR --rules DIR --explain CORPUS
+           (prints every texture path of the corpus with its label, `-` where
+           a rule leaves it out, `?` where no rule matches: for writing rules)
 """
 import argparse
 import csv
@@ -37,7 +40,7 @@ PACKAGES = {
     "supertuxkart": ["supertuxkart-data"],
     "torcs": ["torcs-data"],
 }
-IMAGE_SUFFIXES = {".png", ".jpg", ".jpeg", ".tga", ".bmp"}
+IMAGE_SUFFIXES = {".png", ".jpg", ".jpeg", ".tga", ".bmp", ".rgb", ".sgi"}
 # tarnvale-gen takes at most 4096 pixels a side; below 8 a texture is hardly
 # more than a colour.
 MIN_SIDE, MAX_SIDE = 8, 4096
@@ -231,9 +234,18 @@ def report(corpus, found, labelled, failed, counts, kept, chosen):
         print(f"{corpus}: unreadable {path}: {error}", file=sys.stderr)
 
 
+def explain(args) -> None:
+    rules = corpora_rules.read_rules(pathlib.Path(args.rules) / f"{args.explain}.rules")
+    for package in PACKAGES[args.explain]:
+        for path in texture_paths(pathlib.Path(args.cache) / "root", package):
+            match = next((category or "-" for regex, category in rules if regex.match(path)), "?")
+            print(f"{match}\t{path}")
+
+
 def main() -> None:
     parser = argparse.ArgumentParser()
     parser.add_argument("--packages")
+    parser.add_argument("--explain")
     parser.add_argument("--cache")
     parser.add_argument("--rules")
     parser.add_argument("--cap", type=int, default=0)
@@ -242,6 +254,9 @@ def main() -> None:
     args = parser.parse_args()
     if args.packages:
         print(" ".join(PACKAGES[args.packages]))
+        return
+    if args.explain:
+        explain(args)
         return
     try:
         select(args)
