@@ -5,8 +5,10 @@ Exact duplicates have the same decoded pixels (and size). Near duplicates are
 the same picture rescaled or saved again with loss (a .tga beside its .jpg):
 the image shrunk to 8x8 grey by box averaging is its signature; two textures
 of the same aspect ratio are near duplicates when their signatures differ by
-at most NEAR_GREY on average (0-255 scale) and their mean colours by at most
-NEAR_COLOUR in every channel. Candidates are found through a 64-bit average
+at most NEAR_GREY on average (0-255 scale), follow each other (a correlation
+of at least NEAR_CORRELATION: dark, low-contrast textures are all close in
+the average alone), and their mean colours differ by at most NEAR_COLOUR in
+every channel (a recoloured copy is another material as often as not). Candidates are found through a 64-bit average
 hash of the signature (a bit per cell: brighter than the mean): two near
 duplicates rarely differ in more than 3 of those bits, so by pigeonhole they
 share one of its four 16-bit bands exactly.
@@ -17,7 +19,8 @@ from dataclasses import dataclass
 from PIL import Image
 
 NEAR_GREY = 6.0
-NEAR_COLOUR = 10.0
+NEAR_CORRELATION = 0.9
+NEAR_COLOUR = 6.0
 BANDS = 4
 
 
@@ -62,23 +65,32 @@ def near(a: Facts, b: Facts) -> bool:
         return False
     grey = sum(abs(x - y) for x, y in zip(a.signature, b.signature)) / len(a.signature)
     colour = max(abs(x - y) for x, y in zip(a.mean, b.mean))
-    return grey <= NEAR_GREY and colour <= NEAR_COLOUR
+    return grey <= NEAR_GREY and colour <= NEAR_COLOUR and correlation(a.signature, b.signature) >= NEAR_CORRELATION
+
+
+def correlation(a: bytes, b: bytes) -> float:
+    """Pearson's correlation of two signatures; 0 where one is flat."""
+    n = len(a)
+    mean_a, mean_b = sum(a) / n, sum(b) / n
+    covariance = sum((x - mean_a) * (y - mean_b) for x, y in zip(a, b))
+    spread = (sum((x - mean_a) ** 2 for x in a) * sum((y - mean_b) ** 2 for y in b)) ** 0.5
+    return covariance / spread if spread > 0 else 0.0
 
 
 class NearIndex:
     """The textures kept so far, by band, to look up near duplicates."""
 
     def __init__(self):
-        self._by_band: dict[tuple[int, int], list[tuple[str, Facts]]] = {}
+        self._by_band: dict[tuple[int, int], list[tuple[str, str, Facts]]] = {}
 
     def find(self, facts: Facts, owner: str):
-        """The first kept near duplicate of another owner (a package), or None."""
+        """The name of the first kept near duplicate of another owner (a package), or None."""
         for key in bands(facts.signature):
-            for other_owner, other in self._by_band.get(key, ()):
+            for other_owner, name, other in self._by_band.get(key, ()):
                 if other_owner != owner and near(facts, other):
-                    return other_owner
+                    return name
         return None
 
-    def add(self, facts: Facts, owner: str) -> None:
+    def add(self, facts: Facts, owner: str, name: str) -> None:
         for key in bands(facts.signature):
-            self._by_band.setdefault(key, []).append((owner, facts))
+            self._by_band.setdefault(key, []).append((owner, name, facts))

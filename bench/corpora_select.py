@@ -11,7 +11,8 @@ converted to PNG keeps its name with `.png` added in the images tree.
 
 Corpora are taken in the order given, and the paths of a corpus in sorted
 order: of two duplicates the first is kept. Exact duplicates are removed
-within and between corpora, near duplicates only between packages.
+within and between corpora, near duplicates only between packages; each
+corpus's duplicates.csv names what was removed and what was kept instead.
 
 usage: corpora_select.py --cache DIR --rules DIR --cap N CORPUS...
        corpora_select.py --packages CORPUS   (prints the corpus's packages)
@@ -153,6 +154,16 @@ def write_if_changed(file: pathlib.Path, text: str) -> bool:
     return True
 
 
+def write_duplicates(corpus_dir: pathlib.Path, removed) -> None:
+    """duplicates.csv: each texture removed, how, and the texture kept in its place."""
+    corpus_dir.mkdir(parents=True, exist_ok=True)
+    table = io.StringIO()
+    writer = csv.writer(table, lineterminator="\n")
+    writer.writerow(["texture", "duplicate", "kept"])
+    writer.writerows(removed)
+    write_if_changed(corpus_dir / "duplicates.csv", table.getvalue())
+
+
 def write_corpus(corpus_dir: pathlib.Path, cache_dir: pathlib.Path, chosen, sources):
     """The images tree, its exact rules and selection.csv; untouched when the selection is the same."""
     corpus_dir.mkdir(parents=True, exist_ok=True)
@@ -188,7 +199,7 @@ def write_corpus(corpus_dir: pathlib.Path, cache_dir: pathlib.Path, chosen, sour
 def select(args) -> None:
     cache_dir = pathlib.Path(args.cache)
     facts_cache = FactsCache(cache_dir / "facts.json")
-    seen_pixels: set[str] = set()
+    seen_pixels: dict[str, str] = {}
     near_index = corpora_images.NearIndex()
     for corpus in args.corpora:
         rules = corpora_rules.read_rules(pathlib.Path(args.rules) / f"{corpus}.rules")
@@ -203,19 +214,22 @@ def select(args) -> None:
                 labels[path] = category
         facts, failed = measure_all({p: sources[p] for p in labels}, cache_dir, facts_cache, args.jobs)
         counts = {"size": 0, "exact": 0, "near": 0}
-        kept = []
+        kept, removed = [], []
         for path in sorted(facts):
             f = facts[path]
             if not (MIN_SIDE <= min(f.width, f.height) and max(f.width, f.height) <= MAX_SIDE):
                 counts["size"] += 1
             elif f.pixels in seen_pixels:
                 counts["exact"] += 1
-            elif near_index.find(f, owner[path]) is not None:
+                removed.append((path, "exact", seen_pixels[f.pixels]))
+            elif (twin := near_index.find(f, owner[path])) is not None:
                 counts["near"] += 1
+                removed.append((path, "near", twin))
             else:
-                seen_pixels.add(f.pixels)
-                near_index.add(f, owner[path])
+                seen_pixels[f.pixels] = path
+                near_index.add(f, owner[path], path)
                 kept.append(path)
+        write_duplicates(cache_dir / corpus, removed)
         chosen = [(p, labels[p]) for p in capped(kept, args.cap)]
         write_corpus(cache_dir / corpus, cache_dir, chosen, sources)
         report(corpus, len(sources), len(labels), failed, counts, kept, chosen)
