@@ -266,6 +266,9 @@ def main() -> None:
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("corpora", nargs="*")
     args = parser.parse_args()
+    for corpus in [args.packages, args.explain, *args.corpora]:
+        if corpus is not None and corpus not in PACKAGES:
+            sys.exit(f"corpora: unknown corpus {corpus} (one of: {' '.join(PACKAGES)})")
     if args.packages:
         print(" ".join(PACKAGES[args.packages]))
         return
