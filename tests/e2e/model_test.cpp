@@ -153,5 +153,16 @@ TEST(ModelCommands, BadInputIsAClearErrorAndWritesNoModel) {
   }
 }
 
+TEST(ModelCommands, TheCommittedDefaultModelReadsAndNamesItsTrainingGames) {
+  const auto info = run_process(TARNVALE_PATH, {"model", "info", TARNVALE_DEFAULT_MODEL});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Categories:  Dirt, Foliage, Generic, Lava, Metal, Sand, Snow, Stone, Water, Wood (10)\n"),
+            std::string::npos)
+      << info.out;
+  for (const char* game : {"nexuiz", "openarena", "redeclipse", "supertuxkart", "torcs"}) {
+    EXPECT_NE(info.out.find(fmt::format("\n  {}: ", game)), std::string::npos) << game << "\n" << info.out;
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale
