@@ -5,23 +5,17 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "commands/counted.hpp"
 #include "commands/shared_options.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/material_model.hpp"
 #include "tarnvale/workbench/archive/archive_role.hpp"
 #include "tarnvale/workbench/model/decided_surfaces.hpp"
 #include "tarnvale/workbench/model/model_evaluation.hpp"
-#include "tarnvale/workbench/survey/survey_rows.hpp"
 
 namespace tarnvale::workbench {
 
 namespace {
-
-// "1 surface", "2 surfaces"; `plural` for the nouns that do not just add an s.
-std::string counted(std::size_t n, std::string_view noun, std::string_view plural = {}) {
-  if (n == 1) return fmt::format("1 {}", noun);
-  return plural.empty() ? fmt::format("{} {}s", n, noun) : fmt::format("{} {}", n, plural);
-}
 
 // The decided surfaces of one archive and table, surveyed on `jobs` workers.
 tools::RunResult<std::vector<LabelledSurface>> labelled_from(const std::filesystem::path& portal_dat,
@@ -29,8 +23,8 @@ tools::RunResult<std::vector<LabelledSurface>> labelled_from(const std::filesyst
                                                              std::size_t& skipped, std::ostream& err) {
   const std::vector<DecidedSurface> decided = TRY(read_decided_surfaces(table));
   const DatDatabase portal = TRY(load_portal_archive(portal_dat, err));
-  const SurveyResult survey = TRY(survey_rows({.portal = portal}, jobs, nullptr, err, true));
-  return labelled_surfaces(survey.rows, decided, table.string(), skipped);
+  const std::vector<SurveyRow> rows = TRY(survey_decided(portal, decided, jobs, err));
+  return labelled_surfaces(rows, decided, table.string(), skipped);
 }
 
 std::string accuracy_text(const std::optional<double>& accuracy) {
@@ -124,15 +118,15 @@ tools::RunResult<void> run_model_evaluate(const ModelEvaluateOptions& options, s
   if (!model) return std::unexpected(tools::RunError(model.error()));
   const std::vector<DecidedSurface> decided = TRY(read_decided_surfaces(options.table));
   const DatDatabase portal = TRY(load_portal_archive(options.portal_dat, err));
-  const SurveyResult survey = TRY(survey_rows({.portal = portal}, options.jobs, nullptr, err, true));
+  const std::vector<SurveyRow> rows = TRY(survey_decided(portal, decided, options.jobs, err));
 
   std::vector<EvaluatedSurface> surfaces;
   std::vector<MaterialFeatures> features;
   for (const DecidedSurface& d : decided) {
-    const auto row = std::ranges::lower_bound(survey.rows, d.did, {}, &SurveyRow::did);
-    if (row == survey.rows.end() || row->did != d.did || !row->facts || !row->facts->has_image()) continue;
-    features.push_back(material_features(material_inputs(*row->facts)));
-    surfaces.push_back({d.category, {}, 0, std::string(category_name(row->facts->assessment.category))});
+    const SurfaceFacts* facts = decoded_facts(rows, d.did);
+    if (!facts) continue;
+    features.push_back(material_features(material_inputs(*facts)));
+    surfaces.push_back({d.category, {}, 0, std::string(category_name(facts->assessment.category))});
   }
   const auto probabilities = model->predict(features, options.jobs);
   for (std::size_t i = 0; i < surfaces.size(); ++i) {

@@ -9,16 +9,11 @@
 #include "tarnvale/workbench/archive/archive_role.hpp"
 #include "tarnvale/workbench/baseline/baseline.hpp"
 #include "tarnvale/workbench/overrides/override_findings.hpp"
+#include "commands/counted.hpp"
 #include "commands/shared_options.hpp"
 #include "tarnvale/common/try.hpp"
 
 namespace tarnvale::workbench {
-
-namespace {
-
-std::string counted(std::size_t n, std::string_view noun) { return fmt::format("{} {}{}", n, noun, n == 1 ? "" : "s"); }
-
-}  // namespace
 
 CLI::App* add_overrides_command(CLI::App& app, OverridesCheckOptions& options) {
   CLI::App* group = app.add_subcommand("overrides", "Work on a table of category overrides");

@@ -25,6 +25,7 @@
 #include "material_model_trees.hpp"
 #include "override_category.hpp"
 #include "tarnvale/common/byte_cursor.hpp"
+#include "tarnvale/common/try.hpp"
 
 namespace tarnvale {
 
@@ -89,11 +90,6 @@ class Reader {
 
 std::uint64_t checksum(std::span<const std::uint8_t> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
 
-#define MODEL_TRY(var, expr)                               \
-  auto var##_result = (expr);                              \
-  if (!var##_result) return std::unexpected(var##_result.error()); \
-  auto var = std::move(*var##_result)
-
 struct Fields {
   std::vector<std::string> categories;
   std::vector<ModelSource> sources;
@@ -104,26 +100,26 @@ struct Fields {
 constexpr std::size_t kNodeBytes = 4 + 4 + 4 + 4 + 1;
 
 std::expected<TreeNode, std::string> read_node(Reader& in) {
-  MODEL_TRY(left, in.get<std::int32_t>());
-  MODEL_TRY(right, in.get<std::int32_t>());
-  MODEL_TRY(feature, in.get<std::uint32_t>());
-  MODEL_TRY(value, in.get<float>());
-  MODEL_TRY(missing_left, in.get<std::uint8_t>());
+  auto left = TRY(in.get<std::int32_t>());
+  auto right = TRY(in.get<std::int32_t>());
+  auto feature = TRY(in.get<std::uint32_t>());
+  auto value = TRY(in.get<float>());
+  auto missing_left = TRY(in.get<std::uint8_t>());
   return TreeNode{left, right, feature, value, missing_left != 0};
 }
 
 std::expected<TreeEnsemble, std::string> read_trees(Reader& in, std::size_t categories) {
   TreeEnsemble ensemble{static_cast<std::uint32_t>(categories), static_cast<std::uint32_t>(kMaterialFeatureCount), {}};
-  MODEL_TRY(count, in.get<std::uint32_t>());
+  auto count = TRY(in.get<std::uint32_t>());
   if (count > in.remaining() / 8) return std::unexpected("its tree count is larger than the file");
   for (std::uint32_t t = 0; t < count; ++t) {
     DecisionTree tree;
-    MODEL_TRY(category, in.get<std::uint32_t>());
-    MODEL_TRY(nodes, in.get<std::uint32_t>());
+    auto category = TRY(in.get<std::uint32_t>());
+    auto nodes = TRY(in.get<std::uint32_t>());
     if (nodes > in.remaining() / kNodeBytes) return std::unexpected("a tree's node count is larger than the file");
     tree.class_index = category;
     for (std::uint32_t n = 0; n < nodes; ++n) {
-      MODEL_TRY(node, read_node(in));
+      auto node = TRY(read_node(in));
       tree.nodes.push_back(node);
     }
     ensemble.trees.push_back(std::move(tree));
@@ -134,11 +130,11 @@ std::expected<TreeEnsemble, std::string> read_trees(Reader& in, std::size_t cate
 }
 
 std::expected<std::vector<std::string>, std::string> read_categories(Reader& in) {
-  MODEL_TRY(count, in.get<std::uint32_t>());
+  auto count = TRY(in.get<std::uint32_t>());
   if (count < 2 || count > kMaxCategories) return std::unexpected(fmt::format("it has {} categories", count));
   std::vector<std::string> categories;
   for (std::uint32_t c = 0; c < count; ++c) {
-    MODEL_TRY(name, in.get_name());
+    auto name = TRY(in.get_name());
     if (const auto problem = category_problem(name)) return std::unexpected(*problem);
     if (!categories.empty() && !(categories.back() < name)) return std::unexpected("its categories are out of order");
     categories.push_back(std::move(name));
@@ -147,18 +143,18 @@ std::expected<std::vector<std::string>, std::string> read_categories(Reader& in)
 }
 
 std::expected<std::vector<ModelSource>, std::string> read_sources(Reader& in, std::size_t categories) {
-  MODEL_TRY(count, in.get<std::uint32_t>());
+  auto count = TRY(in.get<std::uint32_t>());
   if (count > kMaxSources) return std::unexpected(fmt::format("it has {} training sources", count));
   std::vector<ModelSource> sources;
   for (std::uint32_t s = 0; s < count; ++s) {
     ModelSource source;
-    MODEL_TRY(name, in.get_name());
+    auto name = TRY(in.get_name());
     source.name = std::move(name);
     for (std::size_t c = 0; c < categories; ++c) {
-      MODEL_TRY(n, in.get<std::uint32_t>());
+      auto n = TRY(in.get<std::uint32_t>());
       source.counts.push_back(n);
     }
-    MODEL_TRY(accuracy, in.get_accuracy());
+    auto accuracy = TRY(in.get_accuracy());
     source.held_out_accuracy = accuracy;
     sources.push_back(std::move(source));
   }
@@ -167,17 +163,17 @@ std::expected<std::vector<ModelSource>, std::string> read_sources(Reader& in, st
 
 std::expected<Fields, std::string> read_fields(Reader& in) {
   Fields f;
-  MODEL_TRY(features, in.get<std::uint32_t>());
+  auto features = TRY(in.get<std::uint32_t>());
   if (features != kMaterialFeatureCount) {
     return std::unexpected(fmt::format("its trees read {} inputs; this build gives {}", features, kMaterialFeatureCount));
   }
-  MODEL_TRY(categories, read_categories(in));
+  auto categories = TRY(read_categories(in));
   f.categories = std::move(categories);
-  MODEL_TRY(sources, read_sources(in, f.categories.size()));
+  auto sources = TRY(read_sources(in, f.categories.size()));
   f.sources = std::move(sources);
-  MODEL_TRY(pooled, in.get_accuracy());
+  auto pooled = TRY(in.get_accuracy());
   f.pooled = pooled;
-  MODEL_TRY(trees, read_trees(in, f.categories.size()));
+  auto trees = TRY(read_trees(in, f.categories.size()));
   f.trees = std::move(trees);
   return f;
 }

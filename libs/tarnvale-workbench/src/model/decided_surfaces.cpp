@@ -8,6 +8,8 @@
 
 #include "tarnvale/dat/hex_identifier.hpp"
 #include "tarnvale/dat/override_table.hpp"
+#include "tarnvale/workbench/runtime/progress_line.hpp"
+#include "tarnvale/workbench/survey/survey.hpp"
 
 namespace tarnvale::workbench {
 
@@ -59,6 +61,23 @@ tools::RunResult<std::vector<DecidedSurface>> read_decided_surfaces(const std::f
   return out;
 }
 
+tools::RunResult<std::vector<SurveyRow>> survey_decided(const DatDatabase& portal,
+                                                        const std::vector<DecidedSurface>& decided, unsigned jobs,
+                                                        std::ostream& err) {
+  std::vector<std::uint32_t> ids;
+  for (const DecidedSurface& d : decided) ids.push_back(d.did);
+  std::ranges::sort(ids);
+  ids.erase(std::ranges::unique(ids).begin(), ids.end());
+  ProgressLine progress(err, true, "surfaces", ids.size());
+  return survey_surfaces(portal, ids, jobs, nullptr, progress);
+}
+
+const SurfaceFacts* decoded_facts(const std::vector<SurveyRow>& rows, std::uint32_t did) {
+  const auto row = std::ranges::lower_bound(rows, did, {}, &SurveyRow::did);
+  if (row == rows.end() || row->did != did || !row->facts || !row->facts->has_image()) return nullptr;
+  return &*row->facts;
+}
+
 MaterialInputs material_inputs(const SurfaceFacts& facts) {
   return {facts.appearance, facts.assessment.stats, facts.assessment.category};
 }
@@ -68,12 +87,11 @@ std::vector<LabelledSurface> labelled_surfaces(const std::vector<SurveyRow>& row
                                                std::size_t& skipped) {
   std::vector<LabelledSurface> out;
   for (const DecidedSurface& d : decided) {
-    const auto row = std::ranges::lower_bound(rows, d.did, {}, &SurveyRow::did);
-    if (row == rows.end() || row->did != d.did || !row->facts || !row->facts->has_image()) {
+    if (const SurfaceFacts* facts = decoded_facts(rows, d.did)) {
+      out.push_back({material_features(material_inputs(*facts)), d.category, source});
+    } else {
       ++skipped;
-      continue;
     }
-    out.push_back({material_features(material_inputs(*row->facts)), d.category, source});
   }
   return out;
 }

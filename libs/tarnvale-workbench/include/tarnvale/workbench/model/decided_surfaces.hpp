@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "tarnvale/dat/dat_database.hpp"
 #include "tarnvale/dat/material_model.hpp"
 #include "tarnvale/tools/run_error.hpp"
 #include "tarnvale/workbench/survey/survey_row.hpp"
@@ -22,6 +24,17 @@ struct DecidedSurface {
 // whose rows without a category (solid colours) are skipped. A table with
 // problems fails with its first one, named by file and line.
 tools::RunResult<std::vector<DecidedSurface>> read_decided_surfaces(const std::filesystem::path& path);
+
+// The rows of the decided surfaces alone, in identifier order, decoded on
+// `jobs` workers with progress on err: no look-alikes, no other surface. A
+// decided identifier the archive has no Surface for is a row with its error.
+tools::RunResult<std::vector<SurveyRow>> survey_decided(const DatDatabase& portal,
+                                                        const std::vector<DecidedSurface>& decided, unsigned jobs,
+                                                        std::ostream& err);
+
+// The facts of the decoded surface `did` among rows in identifier order, or
+// null when it is not there or has no picture.
+const SurfaceFacts* decoded_facts(const std::vector<SurveyRow>& rows, std::uint32_t did);
 
 // What the material model reads of a decoded surface.
 MaterialInputs material_inputs(const SurfaceFacts& facts);
