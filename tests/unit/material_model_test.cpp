@@ -13,6 +13,7 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "tarnvale/dat/default_material_model.hpp"
 #include "tarnvale/dat/material_model.hpp"
 #include "temp_dir.hpp"
 
@@ -107,6 +108,12 @@ TEST(MaterialModel, TrainingAndPredictionGiveTheSameNumbersEveryTimeAndReadBackF
   const auto one = trained().predict(features, 1);
   EXPECT_EQ(loaded->predict(features, 1), one);
   EXPECT_EQ(loaded->predict(features, 3), one);
+}
+
+TEST(MaterialModel, TheBuiltInModelIsTheCommittedFile) {
+  const auto committed = MaterialModel::load(TARNVALE_DEFAULT_MODEL);
+  ASSERT_TRUE(committed) << committed.error();
+  EXPECT_EQ(default_material_model().to_bytes(), committed->to_bytes());
 }
 
 TEST(MaterialModel, TrainingRefusesWhatNoModelCanLearn) {
