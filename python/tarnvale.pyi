@@ -109,11 +109,13 @@ class RemovedRow(TypedDict):
 
 @overload
 def survey(portal: Archive | _Path, cell: Archive | _Path | None = None, *, jobs: int = 0,
-           overrides: _Path | None = None, baseline: None = None) -> list[dict[str, Any]]:
-    """The rows of `tarnvale survey`'s surfaces.jsonl, one dict per surface; writes no file."""
+           overrides: _Path | None = None, baseline: None = None, model: bool | None = True) -> list[dict[str, Any]]:
+    """The rows of `tarnvale survey`'s surfaces.jsonl, one dict per surface; writes no file.
+    model and model_confidence are the built-in material model's opinion, None with model=False."""
 @overload
 def survey(portal: Archive | _Path, cell: Archive | _Path | None = None, *, jobs: int = 0,
-           overrides: _Path | None = None, baseline: _Path) -> tuple[list[dict[str, Any]], list[RemovedRow]]:
+           overrides: _Path | None = None, baseline: _Path,
+           model: bool | None = True) -> tuple[list[dict[str, Any]], list[RemovedRow]]:
     """With a baseline (an earlier survey's output directory), a pair: the rows, each with its
     `change` as `tarnvale survey --baseline` writes it, and alongside them the removed surfaces
     as removed.csv lists them, in ascending did order. Raises BaselineError for a baseline

@@ -12,6 +12,7 @@
 #include "python_value.hpp"
 #include "tarnvale/workbench/baseline/baseline.hpp"
 #include "tarnvale/workbench/baseline/removed_table.hpp"
+#include "tarnvale/dat/default_material_model.hpp"
 #include "tarnvale/workbench/survey/survey_rows.hpp"
 
 #include "registration.hpp"
@@ -37,8 +38,16 @@ py::list removed_list(const std::vector<workbench::RemovedSurface>& removed) {
   return list;
 }
 
+// The model a survey uses: the built-in one for True, none for False or None.
+const MaterialModel* model_of(const py::object& model) {
+  if (model.is_none()) return nullptr;
+  if (py::isinstance<py::bool_>(model)) return model.cast<bool>() ? &default_material_model() : nullptr;
+  throw py::type_error("model must be True (the built-in model), False or None");
+}
+
 py::object survey(const py::object& portal_arg, const py::object& cell_arg, int jobs_arg, const py::object& overrides,
-                  const py::object& baseline_arg) {
+                  const py::object& baseline_arg, const py::object& model_arg) {
+  const MaterialModel* model = model_of(model_arg);
   const unsigned jobs = jobs_of(jobs_arg);
   std::optional<OverrideTable> table;
   if (!overrides.is_none()) table = load_table(overrides.cast<std::filesystem::path>());
@@ -61,7 +70,8 @@ py::object survey(const py::object& portal_arg, const py::object& cell_arg, int 
     const workbench::SurveyInputs inputs{.portal = *portal.database,
                                          .cell = cell ? cell->database.get() : nullptr,
                                          .table = table ? &*table : nullptr,
-                                         .baseline = baseline ? &*baseline : nullptr};
+                                         .baseline = baseline ? &*baseline : nullptr,
+                                         .model = model};
     std::ostream nowhere(nullptr);
     auto surveyed = workbench::survey_rows(inputs, jobs, nullptr, nowhere, false);
     if (!surveyed) raise_chain(ErrorKind::Dat, surveyed.error());
@@ -80,13 +90,14 @@ py::object survey(const py::object& portal_arg, const py::object& cell_arg, int 
 
 void register_survey(py::module_& m) {
   m.def("survey", &survey, py::arg("portal"), py::arg("cell") = py::none(), py::kw_only(), py::arg("jobs") = 0,
-        py::arg("overrides") = py::none(), py::arg("baseline") = py::none(),
+        py::arg("overrides") = py::none(), py::arg("baseline") = py::none(), py::arg("model") = true,
         "Surveys every Surface of the portal archive as `tarnvale survey` does and returns its rows: one dict per "
         "surface in identifier order, with the keys and values of surfaces.jsonl. With a cell archive the rows "
         "gain refs and landblocks; with an override table (a path) override and final. With a baseline (an earlier "
         "survey's output directory) the rows gain change, and the result is the pair (rows, removed): removed "
         "lists the baseline's surfaces that are gone as dicts with the keys of removed.csv (did, picture, moved_to, "
         "note; None where the file has an empty cell). Raises BaselineError for a baseline that cannot be used. "
+        "The rows' model and model_confidence are the built-in material model's opinion, or None with model=False. "
         "Writes no file. portal and "
         "cell are Archives or paths; jobs surfaces are decoded at once (0: one per core). The GIL is released; "
         "Ctrl-C raises KeyboardInterrupt promptly.");

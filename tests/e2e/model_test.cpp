@@ -153,6 +153,68 @@ TEST(ModelCommands, BadInputIsAClearErrorAndWritesNoModel) {
   }
 }
 
+// Survey and show give each decoded surface the chosen model's opinion (the
+// built-in one, a file's, or none) in the last two columns, and nothing else
+// in the row depends on it.
+TEST(ModelCommands, SurveyAndShowGiveEachSurfaceTheChosenModelsOpinion) {
+  Decided d;
+  ASSERT_EQ(d.train("m.model", "2").status, 0);
+  const auto survey = [&](const std::string& name, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"survey", "--portal-dat", d.portal.string(), "--out", (d.dir / name).string(),
+                                     "--no-thumbnails", "--jobs", "2"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto run = run_process(TARNVALE_PATH, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return std::pair(csv_rows_by_did(d.dir / name / "surfaces.csv"), testing::jsonl_rows_by_did(d.dir / name / "surfaces.jsonl"));
+  };
+  const auto [none, none_json] = survey("none", {"--no-model"});
+  const auto [own, own_json] = survey("own", {"--model", (d.dir / "m.model").string()});
+  const auto [built_in, built_in_json] = survey("built-in", {});
+  const std::set<std::string> built_in_categories = {"Dirt", "Foliage", "Generic", "Lava", "Metal",
+                                                     "Sand", "Snow",    "Stone",   "Water", "Wood"};
+  const std::regex confidence("0\\.[0-9][0-9]|1\\.00");
+  ASSERT_EQ(own.size(), none.size());
+  std::size_t judged = 0, agreeing = 0;
+  for (const auto& [did, row] : none) {
+    EXPECT_EQ(row.at("model"), "") << did;
+    EXPECT_EQ(row.at("model_confidence"), "") << did;
+    EXPECT_TRUE(none_json.at(did)["model_probabilities"].is_null()) << did;
+    auto without_model = [](testing::CsvRow r) {
+      r.erase("model");
+      r.erase("model_confidence");
+      return r;
+    };
+    EXPECT_EQ(without_model(own.at(did)), without_model(row)) << did;
+    EXPECT_EQ(without_model(built_in.at(did)), without_model(row)) << did;
+    if (row.at("category").empty()) {  // a surface that did not decode
+      EXPECT_EQ(own.at(did).at("model"), "") << did;
+      EXPECT_TRUE(own_json.at(did)["model"].is_null()) << did;
+      continue;
+    }
+    ++judged;
+    const auto& mine = own.at(did);
+    EXPECT_TRUE(d.categories.contains(mine.at("model"))) << did << " " << mine.at("model");
+    EXPECT_TRUE(std::regex_match(mine.at("model_confidence"), confidence)) << did;
+    agreeing += mine.at("model") == row.at("category");
+    EXPECT_EQ(own_json.at(did)["model_probabilities"].size(), d.categories.size()) << did;
+    EXPECT_TRUE(built_in_categories.contains(built_in.at(did).at("model"))) << did;
+  }
+  // The file's model learned the heuristic's categories; the built-in one never saw them.
+  ASSERT_GT(judged, 10u);
+  EXPECT_GE(agreeing * 10, judged * 8) << agreeing << " of " << judged;
+
+  const std::string did = own.begin()->first;
+  const auto shown = run_process(TARNVALE_PATH, {"show", "--did", did, "--portal-dat", d.portal.string(), "--model",
+                                                 (d.dir / "m.model").string()});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const nlohmann::json object = nlohmann::json::parse(shown.out);
+  EXPECT_EQ(object["model"], own_json.at(did)["model"]);
+  EXPECT_EQ(object["model_confidence"], own_json.at(did)["model_confidence"]);
+  const auto bare = run_process(TARNVALE_PATH, {"show", "--did", did, "--portal-dat", d.portal.string(), "--no-model"});
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  EXPECT_TRUE(nlohmann::json::parse(bare.out)["model"].is_null());
+}
+
 TEST(ModelCommands, TheCommittedDefaultModelReadsAndNamesItsTrainingGames) {
   const auto info = run_process(TARNVALE_PATH, {"model", "info", TARNVALE_DEFAULT_MODEL});
   ASSERT_EQ(info.status, 0) << info.err;

@@ -88,10 +88,10 @@ TEST(SurveyOverrides, OverrideAndFinalSuppressedSuggestionsAndTheSummary) {
   ASSERT_EQ(with.status, 0) << with.err;
 
   const auto header = header_of(demo.dir / "with" / "surfaces.csv");
-  ASSERT_GE(header.size(), 10u);
-  EXPECT_EQ(std::vector<std::string>(header.end() - 10, header.end()),
+  ASSERT_GE(header.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(header.end() - 12, header.end()),
             (std::vector<std::string>{"refs", "landblocks", "group", "group_size", "picture", "override", "final",
-                                      "learned", "learned_confidence", "learned_from"}));
+                                      "learned", "learned_confidence", "learned_from", "model", "model_confidence"}));
 
   struct Expected {
     std::string override_category, final_category;

@@ -37,9 +37,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // The line without its refs and landblocks cells, which come before the last
-// three (group, group_size, picture).
+// five (group, group_size, picture, model, model_confidence).
 std::string without_use_cells(const std::string& line) {
-  const auto picture = line.rfind(','), group_size = line.rfind(',', picture - 1),
+  const auto model_confidence = line.rfind(','), model = line.rfind(',', model_confidence - 1),
+             picture = line.rfind(',', model - 1), group_size = line.rfind(',', picture - 1),
              group = line.rfind(',', group_size - 1);
   const auto landblocks = line.rfind(',', group - 1), refs = line.rfind(',', landblocks - 1);
   return line.substr(0, refs) + line.substr(group);
@@ -69,8 +70,8 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
   const std::vector<std::string> weighted = lines_of(read_file(s.weighted / "surfaces.csv"));
   ASSERT_EQ(plain.size(), 6u);
   ASSERT_EQ(weighted.size(), plain.size());
-  EXPECT_TRUE(plain[0].ends_with(",error,group,group_size,picture"));
-  EXPECT_TRUE(weighted[0].ends_with(",error,refs,landblocks,group,group_size,picture"));
+  EXPECT_TRUE(plain[0].ends_with(",error,group,group_size,picture,model,model_confidence"));
+  EXPECT_TRUE(weighted[0].ends_with(",error,refs,landblocks,group,group_size,picture,model,model_confidence"));
   for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(without_use_cells(weighted[i]), plain[i]);
   // The totals of the world (as tarnvale uses counts them); 0 for the unused.
   const std::vector<Use> uses = {
@@ -78,7 +79,8 @@ TEST(SurveyUses, TableGainsRefsAndLandblocksAndOtherwiseIsUnchanged) {
   for (std::size_t i = 0; i < uses.size(); ++i) {
     EXPECT_TRUE(weighted[i + 1].starts_with(fmt_hex(uses[i].surface))) << weighted[i + 1];
     const std::string line = weighted[i + 1];
-    const std::string without_group = line.substr(0, line.rfind(',', line.rfind(',', line.rfind(',') - 1) - 1));
+    std::string without_group = line;  // nor group, group_size, picture, model, model_confidence
+    for (int cell = 0; cell < 5; ++cell) without_group.resize(without_group.rfind(','));
     EXPECT_TRUE(without_group.ends_with(fmt::format(",{},{}", uses[i].refs, uses[i].landblocks))) << line;
   }
 

@@ -67,7 +67,7 @@ TEST(SurveyTable, JsonHasTheColumnsInOrderThenTheArrays) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : o.items()) keys.push_back(key);
   std::vector<std::string> expected = survey_columns({});
-  expected.insert(expected.end(), {"mean_rgb", "std_rgb", "similar"});
+  expected.insert(expected.end(), {"mean_rgb", "std_rgb", "similar", "model_probabilities"});
   EXPECT_EQ(keys, expected);
   EXPECT_TRUE(o["solid"].is_boolean());
   EXPECT_TRUE(o["width"].is_number_unsigned());
@@ -80,14 +80,15 @@ TEST(SurveyTable, JsonHasTheColumnsInOrderThenTheArrays) {
 TEST(SurveyTable, UseColumnsFollowTheErrorAndDefaultToZero) {
   SurveyRow row = decoded_row();
   const std::vector<std::string> columns = survey_columns({.use = true});
-  ASSERT_EQ(std::vector<std::string>(columns.end() - 6, columns.end()),
-            (std::vector<std::string>{"error", "refs", "landblocks", "group", "group_size", "picture"}));
+  ASSERT_EQ(std::vector<std::string>(columns.end() - 8, columns.end()),
+            (std::vector<std::string>{"error", "refs", "landblocks", "group", "group_size", "picture", "model",
+                                      "model_confidence"}));
   auto cells = csv_cells(row, {.use = true});
-  EXPECT_EQ(cells[cells.size() - 5], "0");
+  EXPECT_EQ(cells[cells.size() - 7], "0");
   row.use = SurfaceUse{.refs = 156, .landblocks = 3};
   cells = csv_cells(row, {.use = true});
-  EXPECT_EQ(cells[cells.size() - 5], "156");
-  EXPECT_EQ(cells[cells.size() - 4], "3");
+  EXPECT_EQ(cells[cells.size() - 7], "156");
+  EXPECT_EQ(cells[cells.size() - 6], "3");
   EXPECT_EQ(json_object(row, {.use = true})["refs"], 156);
 }
 
@@ -95,14 +96,14 @@ TEST(SurveyTable, GroupAndSimilarSurfaces) {
   SurveyRow row = decoded_row();
   row.likeness = Likeness{.group = 0x08000003, .group_size = 2, .similar = {{0x08000009, 0.0731}, {0x0800000A, 0.25}}};
   const auto cells = csv_cells(row, {});
-  EXPECT_EQ(cells[cells.size() - 3], "0x08000003");
-  EXPECT_EQ(cells[cells.size() - 2], "2");
+  EXPECT_EQ(cells[cells.size() - 5], "0x08000003");
+  EXPECT_EQ(cells[cells.size() - 4], "2");
   const Json o = json_object(row, {});
   EXPECT_EQ(o["group"], "0x08000003");
   EXPECT_EQ(o["group_size"], 2);
   EXPECT_EQ(o["similar"].dump(), R"([{"did":"0x08000009","distance":0.0731},{"did":"0x0800000A","distance":0.25}])");
   // show without a table has none of them.
-  EXPECT_EQ(csv_cells(row, {.likeness = false}).size(), 22u);
+  EXPECT_EQ(csv_cells(row, {.likeness = false}).size(), 24u);
   EXPECT_FALSE(json_object(row, {.likeness = false}).contains("similar"));
 }
 
@@ -122,16 +123,16 @@ TEST(SurveyTable, OverrideAndFinalComeAfterEverythingElse) {
       {"failed, overridden", failed, "Cloth", "Cloth"},
   };
   const std::vector<std::string> columns = survey_columns({.use = true, .overrides = true});
-  ASSERT_EQ(std::vector<std::string>(columns.end() - 10, columns.end()),
+  ASSERT_EQ(std::vector<std::string>(columns.end() - 12, columns.end()),
             (std::vector<std::string>{"refs", "landblocks", "group", "group_size", "picture", "override", "final",
-                                      "learned", "learned_confidence", "learned_from"}));
+                                      "learned", "learned_confidence", "learned_from", "model", "model_confidence"}));
   for (Case c : cases) {
     c.row.override_category = c.override_category;
     EXPECT_EQ(final_category(c.row), c.final_category) << c.name;
     const auto cells = csv_cells(c.row, {.use = true, .overrides = true});
     ASSERT_EQ(cells.size(), columns.size()) << c.name;
-    EXPECT_EQ(cells[cells.size() - 5], c.override_category.value_or("")) << c.name;
-    EXPECT_EQ(cells[cells.size() - 4], c.final_category) << c.name;
+    EXPECT_EQ(cells[cells.size() - 7], c.override_category.value_or("")) << c.name;
+    EXPECT_EQ(cells[cells.size() - 6], c.final_category) << c.name;
 
     const Json o = json_object(c.row, {.overrides = true});
     EXPECT_EQ(o["override"], c.override_category ? Json(*c.override_category) : Json(nullptr)) << c.name;
@@ -143,19 +144,43 @@ TEST(SurveyTable, OverrideAndFinalComeAfterEverythingElse) {
   }
 }
 
-TEST(SurveyTable, LearnedSuggestionComesLastWithTwoDecimals) {
+TEST(SurveyTable, LearnedSuggestionFollowsFinalWithTwoDecimals) {
   SurveyRow row = decoded_row();
   const auto empty = csv_cells(row, {.overrides = true});
-  EXPECT_EQ(std::vector<std::string>(empty.end() - 3, empty.end()), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(std::vector<std::string>(empty.end() - 5, empty.end() - 2), (std::vector<std::string>{"", "", ""}));
   EXPECT_TRUE(json_object(row, {.overrides = true})["learned"].is_null());
   row.learned = LearnedSuggestion{"Stone", 0.8, 0x08000045};
   const auto cells = csv_cells(row, {.overrides = true});
-  EXPECT_EQ(std::vector<std::string>(cells.end() - 3, cells.end()),
+  EXPECT_EQ(std::vector<std::string>(cells.end() - 5, cells.end() - 2),
             (std::vector<std::string>{"Stone", "0.80", "0x08000045"}));
   const Json o = json_object(row, {.overrides = true});
   EXPECT_EQ(o["learned"], "Stone");
   EXPECT_EQ(o["learned_confidence"].dump(), "0.8");
   EXPECT_EQ(o["learned_from"], "0x08000045");
+}
+
+// The model's opinion comes last whatever the other columns: its category
+// and its confidence with two decimals, empty (null) without one; the JSON
+// also carries every probability.
+TEST(SurveyTable, ModelColumnsComeLastAndAreEmptyWithoutAnOpinion) {
+  SurveyRow row = decoded_row();
+  for (const SurveyColumns extra : {SurveyColumns{}, SurveyColumns{.use = true, .overrides = true, .change = true}}) {
+    const std::vector<std::string> columns = survey_columns(extra);
+    ASSERT_EQ(std::vector<std::string>(columns.end() - 2, columns.end()),
+              (std::vector<std::string>{"model", "model_confidence"}));
+    const auto cells = csv_cells(row, extra);
+    ASSERT_EQ(cells.size(), columns.size());
+    EXPECT_EQ(std::vector<std::string>(cells.end() - 2, cells.end()), (std::vector<std::string>{"", ""}));
+    const Json o = json_object(row, extra);
+    for (const char* key : {"model", "model_confidence", "model_probabilities"}) EXPECT_TRUE(o[key].is_null()) << key;
+  }
+  row.model = ModelOpinion{.probabilities = {{"Snow", 0.0625}, {"Stone", 0.9375}}, .category = "Stone", .confidence = 0.94};
+  const auto cells = csv_cells(row, {});
+  EXPECT_EQ(std::vector<std::string>(cells.end() - 2, cells.end()), (std::vector<std::string>{"Stone", "0.94"}));
+  const Json o = json_object(row, {});
+  EXPECT_EQ(o["model"], "Stone");
+  EXPECT_EQ(o["model_confidence"].dump(), "0.94");
+  EXPECT_EQ(o["model_probabilities"].dump(), R"({"Snow":0.0625,"Stone":0.9375})");
 }
 
 // The picture cell is the digest of the decoded pixels and their size, and

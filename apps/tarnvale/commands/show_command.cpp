@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include "tarnvale/workbench/model/model_opinions.hpp"
 #include "tarnvale/workbench/overrides/apply_overrides.hpp"
 #include "tarnvale/workbench/runtime/progress_line.hpp"
 #include "tarnvale/workbench/survey/survey_rows.hpp"
@@ -38,6 +39,7 @@ CLI::App* add_show_command(CLI::App& app, ShowOptions& options) {
       ->type_name("FILE.png")
       ->needs(cell);
   add_jobs_option(*command, options.jobs, "Landblocks counted at once (with --overrides, also surfaces decoded at once)");
+  add_model_options(*command, options.model);
   return command;
 }
 
@@ -52,10 +54,10 @@ RunResult<WorldCounts> count_surface(const DatDatabase& portal, const DatDatabas
 
 // What the table's decisions teach about the surface needs its look-alikes,
 // so every surface is surveyed (without thumbnails) to find them.
-RunResult<void> learn_for(SurveyRow& row, const DatDatabase& portal, const OverrideTable& table, unsigned jobs,
-                          std::ostream& err) {
-  const SurveyResult survey = TRY(survey_rows({.portal = portal, .cell = nullptr, .table = &table}, jobs, nullptr,
-                                              err, ProgressLine::stderr_is_terminal()));
+RunResult<void> learn_for(SurveyRow& row, const DatDatabase& portal, const OverrideTable& table,
+                          const MaterialModel* model, unsigned jobs, std::ostream& err) {
+  const SurveyInputs inputs{.portal = portal, .cell = nullptr, .table = &table, .baseline = nullptr, .model = model};
+  const SurveyResult survey = TRY(survey_rows(inputs, jobs, nullptr, err, ProgressLine::stderr_is_terminal()));
   const auto surveyed = std::ranges::lower_bound(survey.rows, row.did, {}, &SurveyRow::did);
   if (surveyed != survey.rows.end() && surveyed->did == row.did) {
     row.likeness = surveyed->likeness;
@@ -79,15 +81,17 @@ RunResult<void> run_show(const ShowOptions& options, std::ostream& out, std::ost
   const std::uint32_t did = TRY(parse_surface_did(options.did));
   std::optional<OverrideTable> table;
   if (options.overrides) table = TRY(load_overrides(*options.overrides, err));
+  const ChosenModel model = TRY(ChosenModel::from(options.model));
   const Archives archives = TRY(load_archives(options.portal_dat, options.cell_dat, options.jobs, err));
   const DatDatabase& portal = archives.portal;
   const std::optional<DatDatabase>& cell = archives.cell;
   const DecodedSurface decoded = TRY(decode_surface(portal, did));
 
   SurveyRow row = survey_row(did, decoded);
+  if (model.get()) attach_model_opinions(std::span(&row, 1), *model.get(), 1);
   if (table) {
     apply_overrides(std::span(&row, 1), *table);
-    (void)TRY(learn_for(row, portal, *table, options.jobs, err));
+    (void)TRY(learn_for(row, portal, *table, model.get(), options.jobs, err));
   }
   std::optional<WorldCounts> counts;
   if (cell) {

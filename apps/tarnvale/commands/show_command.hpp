@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "commands/model_choice.hpp"
 #include "tarnvale/tools/run_error.hpp"
 
 namespace tarnvale::workbench {
@@ -19,6 +20,7 @@ struct ShowOptions {
   std::optional<std::filesystem::path> cell_dat;  // with it, the surface's use across the world
   std::optional<std::filesystem::path> map;       // needs cell_dat
   unsigned jobs = 1;
+  ModelChoice model;
 };
 
 // `tarnvale show`: one surface as the survey's row for it, pretty-printed

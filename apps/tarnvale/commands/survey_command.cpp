@@ -51,6 +51,7 @@ CLI::App* add_survey_command(CLI::App& app, SurveyOptions& options) {
                       "adds the change column (new, picture, flags, same, failed) and writes removed.csv; with "
                       "--overrides, also overrides.carried.csv");
   command->add_flag("--no-thumbnails", options.no_thumbnails, "Write only the table: no thumbnails, no contact sheet");
+  add_model_options(*command, options.model);
   return command;
 }
 
@@ -75,6 +76,7 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   if (options.overrides) table = TRY(load_overrides(*options.overrides, err));
   std::optional<Baseline> baseline;
   if (options.baseline) baseline = TRY(read_baseline(*options.baseline, options.jobs));
+  const ChosenModel model = TRY(ChosenModel::from(options.model));
   const Archives archives = TRY(load_archives(options.portal_dat, options.cell_dat, options.jobs, err));
   const DatDatabase& portal = archives.portal;
   const std::optional<DatDatabase>& cell = archives.cell;
@@ -93,7 +95,8 @@ RunResult<void> run_survey(const SurveyOptions& options, std::ostream& out, std:
   const SurveyInputs inputs{.portal = portal,
                             .cell = cell ? &*cell : nullptr,
                             .table = table ? &*table : nullptr,
-                            .baseline = baseline ? &*baseline : nullptr};
+                            .baseline = baseline ? &*baseline : nullptr,
+                            .model = model.get()};
   const SurveyResult survey = TRY(survey_rows(inputs, options.jobs,
                                               staged_thumbnails ? &*staged_thumbnails : nullptr,
                                               err, ProgressLine::stderr_is_terminal()));

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "commands/model_choice.hpp"
 #include "tarnvale/tools/run_error.hpp"
 
 namespace tarnvale::workbench {
@@ -18,6 +19,7 @@ struct SurveyOptions {
   std::filesystem::path out;
   unsigned jobs = 1;
   bool no_thumbnails = false;
+  ModelChoice model;
 };
 
 // `tarnvale survey`: every Surface of an archive in one run, written as a

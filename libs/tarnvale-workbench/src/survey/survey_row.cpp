@@ -4,7 +4,7 @@ namespace tarnvale::workbench {
 
 SurveyRow survey_row(std::uint32_t did, const SurfaceDecodeResult& decoded) {
   SurveyRow row{.did = did, .facts = std::nullopt, .error = {}, .use = {}, .override_category = {}, .likeness = {},
-                .learned = {}, .change = {}};
+                .learned = {}, .change = {}, .model = {}};
   if (!decoded) {
     row.error = decoded.error().one_line();
     return row;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tarnvale/workbench/model/model_opinions.hpp"
 #include "tarnvale/workbench/overrides/learn_from_table.hpp"
 #include "tarnvale/workbench/runtime/interrupt.hpp"
 #include "tarnvale/workbench/runtime/progress_line.hpp"
@@ -36,6 +37,7 @@ tools::RunResult<SurveyResult> survey_rows(const SurveyInputs& inputs, unsigned 
     result.rows = TRY(survey_surfaces(inputs.portal, ids, jobs, thumbnails, progress));
   }
   attach_likeness(result.rows, jobs);
+  if (inputs.model) attach_model_opinions(result.rows, *inputs.model, jobs);
   if (interrupted()) return std::unexpected(interrupted_error());
   if (inputs.cell) {
     const std::vector<std::uint16_t> landblocks = world_landblocks(*inputs.cell);

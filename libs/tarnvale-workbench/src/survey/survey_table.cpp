@@ -55,6 +55,18 @@ void add_learned(Json& o, const SurveyRow& row) {
   o["learned_from"] = hex_id(row.learned->from);
 }
 
+void add_model(Json& o, const SurveyRow& row) {
+  o["model"] = row.model ? Json(row.model->category) : Json(nullptr);
+  o["model_confidence"] = row.model ? Json(row.model->confidence) : Json(nullptr);
+}
+
+Json model_probabilities(const SurveyRow& row) {
+  if (!row.model) return nullptr;
+  Json probabilities = Json::object();
+  for (const auto& [category, probability] : row.model->probabilities) probabilities[category] = probability;
+  return probabilities;
+}
+
 }  // namespace
 
 std::vector<float> statistics(const SurfaceStats& s) {
@@ -77,6 +89,7 @@ std::vector<std::string> survey_columns(SurveyColumns extra) {
   columns.push_back("picture");
   if (extra.change) columns.push_back("change");
   if (extra.overrides) columns.insert(columns.end(), {"override", "final", "learned", "learned_confidence", "learned_from"});
+  columns.insert(columns.end(), {"model", "model_confidence"});
   return columns;
 }
 
@@ -112,6 +125,11 @@ std::vector<std::string> csv_cells(const SurveyRow& row, SurveyColumns extra) {
     } else {
       cells.insert(cells.end(), {"", "", ""});
     }
+  }
+  if (row.model) {
+    cells.insert(cells.end(), {row.model->category, fmt::format("{:.2f}", row.model->confidence)});
+  } else {
+    cells.insert(cells.end(), {"", ""});
   }
   return cells;
 }
@@ -150,6 +168,7 @@ Json json_object(const SurveyRow& row, SurveyColumns extra) {
     o["final"] = text_or_null(final_category(row));
     add_learned(o, row);
   }
+  add_model(o, row);
   if (row.facts) {
     const SurfaceStats& s = row.facts->assessment.stats;
     o["mean_rgb"] = {s.mean_rgb[0], s.mean_rgb[1], s.mean_rgb[2]};
@@ -159,6 +178,7 @@ Json json_object(const SurveyRow& row, SurveyColumns extra) {
     o["std_rgb"] = nullptr;
   }
   if (extra.likeness) o["similar"] = similar_json(row);
+  o["model_probabilities"] = model_probabilities(row);
   return o;
 }
 

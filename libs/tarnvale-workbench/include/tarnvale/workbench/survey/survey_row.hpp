@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarnvale/dat/appearance.hpp"
@@ -47,6 +48,16 @@ struct Likeness {
 
 inline constexpr std::size_t kSimilarSurfaces = 12;
 
+// What a material model makes of a surface: a probability for each of its
+// categories (in the model's order, rounded to four decimals so that a page
+// reading the survey's text gets the very same numbers) and the most probable
+// one, whose probability is the confidence, rounded to two decimals.
+struct ModelOpinion {
+  std::vector<std::pair<std::string, double>> probabilities;
+  std::string category;
+  double confidence = 0;
+};
+
 // One surface of a survey: its facts, or the one-line error chain of the
 // decoding step that failed.
 struct SurveyRow {
@@ -58,6 +69,7 @@ struct SurveyRow {
   std::optional<Likeness> likeness;              // every survey; absent for a failed surface
   std::optional<LearnedSuggestion> learned;      // with an override table: what its decisions suggest
   std::optional<SurfaceChange> change;           // with a baseline: what changed since
+  std::optional<ModelOpinion> model;             // with a model; absent for a surface without a picture
 };
 
 SurveyRow survey_row(std::uint32_t did, const SurfaceDecodeResult& decoded);

@@ -13,6 +13,7 @@
 #include "tarnvale/workbench/survey/survey_row.hpp"
 #include "tarnvale/workbench/survey/survey_table.hpp"
 #include "tarnvale/dat/dat_database.hpp"
+#include "tarnvale/dat/material_model.hpp"
 #include "tarnvale/dat/override_table.hpp"
 #include "tarnvale/workbench/world/surface_totals.hpp"
 #include "tarnvale/workbench/world/world_uses.hpp"
@@ -35,19 +36,22 @@ struct SurveyResult {
 };
 
 // What a survey reads: the portal archive, and optionally the cell archive
-// whose uses weight the rows, the override table applied to them and the
-// earlier survey they are compared with.
+// whose uses weight the rows, the override table applied to them, the
+// earlier survey they are compared with and the material model whose
+// opinion each row gets.
 struct SurveyInputs {
   const DatDatabase& portal;
   const DatDatabase* cell = nullptr;
   const OverrideTable* table = nullptr;
   const Baseline* baseline = nullptr;
+  const MaterialModel* model = nullptr;
 };
 
 // Every Surface of the portal archive surveyed on `jobs` workers (see
 // survey_surfaces; thumbnails written into the staged directory when
 // given), its
-// groups and look-alikes found (attach_likeness), then the world counted and
+// groups and look-alikes found (attach_likeness) and the model's opinions
+// given (attach_model_opinions), then the world counted and
 // each row given its use, then the table applied and what it teaches learned,
 // then each row compared with the baseline (compare_with_baseline).
 // Progress lines go to err when show_progress. Fails when a thumbnail

@@ -23,7 +23,8 @@ struct SurveyColumns {
 // PictureDigest), by which a later survey recognises it; with a baseline,
 // change (see SurfaceChange); with an override
 // table, override, final and the learned suggestion (learned,
-// learned_confidence, learned_from) come last.
+// learned_confidence, learned_from); last, always, the model's category and
+// confidence (model, model_confidence), empty when no model was used.
 std::vector<std::string> survey_columns(SurveyColumns extra);
 
 // The ten statistics of a surface in column order (mean_r to saturation),
@@ -41,7 +42,9 @@ std::vector<std::string> csv_cells(const SurveyRow& row, SurveyColumns extra);
 // The same row as a JSON object with the same keys, numbers as numbers, the
 // flag as a boolean and empty cells as null, plus the means and deviations
 // as the arrays mean_rgb and std_rgb, then (with group and group_size) the
-// similar surfaces as the array similar of {"did", "distance"} objects.
+// similar surfaces as the array similar of {"did", "distance"} objects, and
+// last the model's probabilities as the object model_probabilities (category
+// -> probability, in the model's order), null without a model.
 Json json_object(const SurveyRow& row, SurveyColumns extra);
 
 // The whole files: a header line and one line per row (CSV), one object per
