@@ -36,12 +36,13 @@ before(async () => {
   assert.ok(tarnvale && archivesProgram, 'TARNVALE and UPDATE_ARCHIVES name the programs (ctest sets them)');
   dir = mkdtempSync(join(tmpdir(), 'sheet-changes-'));
   run(archivesProgram, [join(dir, 'before.dat'), join(dir, 'after.dat')]);
-  run(tarnvale, ['survey', '--portal-dat', join(dir, 'before.dat'), '--out', join(dir, 'first')]);
+  // Without a model, so that the new red surface learns from its decided look-alikes alone.
+  run(tarnvale, ['survey', '--portal-dat', join(dir, 'before.dat'), '--out', join(dir, 'first'), '--no-model']);
   // The red surfaces that stay are decided; the new red one is not.
   const table = join(dir, 'overrides.csv');
   spawnSync('sh', ['-c', `printf 'did,category\\n0x08000104,Brick\\n0x08000107,Brick\\n' > '${table}'`]);
   run(tarnvale, ['survey', '--portal-dat', join(dir, 'after.dat'), '--out', join(dir, 'second'),
-                 '--baseline', join(dir, 'first'), '--overrides', table]);
+                 '--baseline', join(dir, 'first'), '--overrides', table, '--no-model']);
   rmSync(join(dir, 'first', 'thumbs', `${kRemovedThumb}.png`));
   rows = new Map(readFileSync(join(dir, 'second', 'surfaces.jsonl'), 'utf8').trim().split('\n')
                      .map(line => JSON.parse(line)).map(row => [row.did, row]));

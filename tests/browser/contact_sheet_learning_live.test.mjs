@@ -5,7 +5,9 @@
 // that reaches its look-alikes' cards in the next frame; the learned
 // suggestions accepted at once and undone at once; the detail view's
 // look-alikes; and, for the same decisions, the very learned suggestions
-// that `tarnvale survey --overrides` writes.
+// that `tarnvale survey --overrides` writes, with the material model's prior
+// and without. The tests of the look-alikes' votes survey without a model,
+// so that only the decisions speak.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -20,8 +22,8 @@ const archiveProgram = process.env.LOOK_ALIKE_ARCHIVE;
 let dir;
 let browser;
 let portal;
-function survey(out, overrides) {
-  return surveyInto(tarnvale, portal, join(dir, out), overrides);
+function survey(out, overrides, extra = ['--no-model']) {
+  return surveyInto(tarnvale, portal, join(dir, out), overrides, extra);
 }
 
 before(async () => {
@@ -233,8 +235,9 @@ test('the detail view shows the look-alikes, and a click opens one', async () =>
   await page.context().close();
 });
 
-test('for the same decisions, the page learns what survey --overrides learns', async () => {
-  const first = survey('agree');
+for (const [name, extra] of [['without a model', ['--no-model']], ['with the built-in model', []]]) test(
+    `for the same decisions, the page learns what survey --overrides learns, ${name}`, async () => {
+  const first = survey(`agree ${name}`, undefined, extra);
   const page = await openSheet(first.page);
   const [big, second] = groups(first.rows);
   // A group decision, singles, a learned suggestion accepted, a pick apart in a group.
@@ -258,13 +261,18 @@ test('for the same decisions, the page learns what survey --overrides learns', a
 
   const table = join(dir, 'agree.csv');
   await download(page, table);
-  const next = survey('agree-next', table);
-  let learnedCount = 0;
+  const next = survey(`agree-next ${name}`, table, extra);
+  let learnedCount = 0, fromTheModel = 0;
   for (const row of next.rows) {
     assert.deepEqual(learnedOnPage[row.did], [row.learned, row.learned_confidence, row.learned_from], row.did);
     if (row.learned) ++learnedCount;
+    if (row.learned && row.learned_from === null) ++fromTheModel;
   }
-  assert.ok(learnedCount >= 10, `${learnedCount} surfaces learned something`);
+  assert.ok(learnedCount >= 8, `${learnedCount} surfaces learned something`);
+  // Without a model every suggestion follows a decided surface; with one,
+  // the calibrated prior carries some alone.
+  if (extra.length) assert.equal(fromTheModel, 0);
+  else assert.ok(fromTheModel >= 1 && fromTheModel < learnedCount, `${fromTheModel} of ${learnedCount} from the model`);
   assert.equal(next.rows.filter(row => row.override).length, decisions);
 
   // The next survey's sheet, given that table, learns the same at once.

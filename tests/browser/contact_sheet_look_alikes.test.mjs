@@ -19,8 +19,9 @@ const archiveProgram = process.env.LOOK_ALIKE_ARCHIVE;
 let dir;
 let browser;
 let portal;
+// Without a model: only the decisions speak, as learnedFor is given them.
 function survey(out, overrides) {
-  return surveyInto(tarnvale, portal, join(dir, out), overrides);
+  return surveyInto(tarnvale, portal, join(dir, out), overrides, ['--no-model']);
 }
 
 before(async () => {

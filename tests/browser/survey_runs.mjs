@@ -22,9 +22,10 @@ export function run(program, args) {
 }
 
 // `tarnvale survey` of the portal archive into out (with an override table
-// when given): its rows, by identifier too, its directory and its page's URL.
-export function surveyInto(tarnvale, portal, out, overrides) {
-  const args = ['survey', '--portal-dat', portal, '--out', out];
+// when given, and the extra arguments): its rows, by identifier too, its
+// directory and its page's URL.
+export function surveyInto(tarnvale, portal, out, overrides, extra = []) {
+  const args = ['survey', '--portal-dat', portal, '--out', out, ...extra];
   if (overrides) args.push('--overrides', overrides);
   run(tarnvale, args);
   const rows = readFileSync(join(out, 'surfaces.jsonl'), 'utf8').trim().split('\n').map(line => JSON.parse(line));

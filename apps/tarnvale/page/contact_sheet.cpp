@@ -147,6 +147,10 @@ Json card_json(const SurveyRow& row) {
     json["refs"] = row.use->refs;
     json["landblocks"] = row.use->landblocks;
   }
+  if (row.model) {
+    json["model"] = row.model->category;
+    json["model_confidence"] = row.model->confidence;
+  }
   // A surface with no twin has no group on the page; its look-alikes come
   // in look-alikes.js.
   if (row.likeness && row.likeness->group_size > 1) {
@@ -246,7 +250,9 @@ ContactSheet contact_sheet(std::span<const SurveyRow> rows, const std::string& a
                {"learning", {{"distance_scale", kLearnedDistanceScale},
                              {"prior", kLearnedPrior},
                              {"minimum_confidence", kLearnedMinimumConfidence},
-                             {"table_confidence", kLearnedTableConfidence}}},
+                             {"table_confidence", kLearnedTableConfidence},
+                             {"model_weight", kLearnedModelWeight},
+                             {"calibration_strength", kCalibrationStrength}}},
                {"sections", sections_json(rows)}};
   if (baseline) data["baseline"] = page_baseline_json(rows, *baseline);
   Json look_alikes = look_alikes_json(rows);

@@ -101,13 +101,23 @@
     return `<div class="verdict">${from}<b>${escapeHtml(row.override)}</b> <span class="tag">override</span></div>`;
   }
 
+  // The proposal: the learned suggestion, or else the material model's
+  // category where it differs from the card's.
   function learnedHtml(card) {
     const learned = learnedOf(card.did);
-    if (!learned) return '';
+    if (!learned) return modelHtml(card);
     const agrees = learned.category === pendingFinal(card);
-    return `<div class="learned${agrees ? ' agrees' : ''}" title="learned from ${learned.from}` +
+    const from = learned.from ?? 'the model';
+    return `<div class="learned${agrees ? ' agrees' : ''}" title="learned from ${from}` +
            `${agrees ? ', as the card is' : ''}; l accepts it">learned ${escapeHtml(learned.category)} ` +
-           `${learned.confidence.toFixed(2)} <span class="from">from ${learned.from}</span></div>`;
+           `${learned.confidence.toFixed(2)} <span class="from">from ${from}</span></div>`;
+  }
+
+  function modelHtml(card) {
+    const { model, model_confidence: confidence } = card.row;
+    if (!model || model === pendingFinal(card)) return '';
+    return `<div class="model-proposal" title="the material model's category; l accepts it">model ` +
+           `${escapeHtml(model)} ${confidence.toFixed(2)}</div>`;
   }
 
   // A group's card tells its size and opens the group; opened, each member
@@ -182,8 +192,9 @@
     return [row.did, ...members, row.category, row.override, section, edit?.category].filter(Boolean).join(' ').toLowerCase();
   }
 
-  // The order "Most likely wrong first" is a section of its own above the
-  // category sections, which it empties while it is chosen.
+  // A review order ("Most likely wrong first", "Most certain first") is a
+  // section of its own above the category sections, which it empties while
+  // it is chosen.
   const orderSection = (() => {
     const element = document.createElement('section');
     element.id = 'section-order';
@@ -349,7 +360,7 @@
     sheet.live = live;
     learningProblem = problem;
     for (const card of cards) if (card.element) sheet.refreshCard(card);
-    if (stateFilter.value === 'learned' || orderMenu.value === 'wrong') applyFilter({ rank: true });
+    if (stateFilter.value === 'learned' || orderMenu.value !== '') applyFilter({ rank: true });
     else report();
     document.dispatchEvent(new CustomEvent('sheet:learning'));
   };
@@ -386,9 +397,9 @@
           : card.members.reduce((sum, member) => sum + member.row.refs, 0);
       return { did: card.did, category: card.row.category ?? null, suggested: card.row.suggested ?? null,
                final: pendingFinal(card), decided: decisionOf(card.did) !== null, learned: learnedOf(card.did),
-               similar: card.row.similar, refs };
+               similar: card.row.similar, refs, model_confidence: card.row.model_confidence ?? null };
     });
-    ranked = sheet.learning.reviewOrder(byCard, data.learning).map(({ did }) => cardsByDid.get(did));
+    ranked = sheet.learning.reviewOrder(byCard, data.learning, orderMenu.value).map(({ did }) => cardsByDid.get(did));
   }
 
   // Narrows the cards to those whose identifier or category holds the text
@@ -398,7 +409,11 @@
     const query = filter.value.trim().toLowerCase();
     const inState = states[stateFilter.value] ?? states[''];
     const narrowed = query !== '' || stateFilter.value !== '';
-    const ordered = orderMenu.value === 'wrong';
+    const ordered = orderMenu.value !== '';
+    if (ordered) {
+      orderSection.name = orderMenu.selectedOptions[0].text;
+      orderSection.element.querySelector('h2').firstChild.textContent = `${orderSection.name} `;
+    }
     for (const card of cards) {
       card.shown = !hiddenInGroup(card) && (!query || (card.search ??= searchText(card)).includes(query)) && inState(card);
       card.place = ordered ? orderSection : card.section;
@@ -539,7 +554,7 @@
     const params = new URLSearchParams(location.hash.slice(1));
     filter.value = params.get('q') ?? '';
     stateFilter.value = params.get('state') in states ? params.get('state') : '';
-    orderMenu.value = params.get('order') === 'wrong' ? 'wrong' : '';
+    orderMenu.value = ['wrong', 'certain'].includes(params.get('order')) ? params.get('order') : '';
     applyFilter({ rank: true });
   }
   for (const control of [filter, stateFilter, orderMenu]) {

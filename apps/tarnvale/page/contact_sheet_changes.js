@@ -50,10 +50,10 @@
     if (event.target.matches?.('.baseline-picture img')) event.target.closest('.baseline-picture').remove();
   }, true);
 
-  // "Most likely wrong first": the changed cards first, each part in the learned order.
+  // The review orders: the changed cards first, each part in the order chosen.
   const reviewOrder = sheet.learning.reviewOrder;
-  sheet.learning.reviewOrder = (cards, constants) => {
-    const ranked = reviewOrder(cards, constants);
+  sheet.learning.reviewOrder = (cards, constants, mode) => {
+    const ranked = reviewOrder(cards, constants, mode);
     const changed = ranked.filter(({ did }) => cardChanged(sheet.card(did)));
     return [...changed, ...ranked.filter(({ did }) => !cardChanged(sheet.card(did)))];
   };

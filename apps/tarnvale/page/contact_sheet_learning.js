@@ -12,8 +12,10 @@
 // Identifiers are the survey's text, "0x08XXXXXX"; a similar list is nearest
 // first, flat as the page keeps it ([did, distance, did, distance, ...]) or as
 // surfaces.jsonl writes it ([{did, distance}, ...], or [[did, distance], ...]);
-// decided is a Map did -> category; constants are the page data's
-// `learning`: {distance_scale, prior, minimum_confidence, table_confidence}.
+// decided is a Map did -> category; prior, the surface's material-model
+// probabilities ([[category, probability], ...] in the model's order) or
+// null; constants are the page data's `learning`: {distance_scale, prior,
+// minimum_confidence, table_confidence, model_weight, calibration_strength}.
 (() => {
   'use strict';
   const sheet = (globalThis.contactSheet ??= {});
@@ -45,14 +47,18 @@
   // 2. a decided member of its group (identical pictures) gives its category
   //    with confidence 1; among several, the lowest identifier;
   // 3. otherwise the decided similar surfaces vote for their categories, each
-  //    with its closeness, summed in list order; the heaviest category wins, a
-  //    tie going to the one whose nearest voter comes first. The confidence is
-  //    the winner's weight over all the votes' weight plus the prior, to two
-  //    decimals; it follows the winner's nearest voter. Under the minimum
+  //    with its closeness, summed in list order; then, when something is
+  //    decided, the surface's calibrated prior votes for each of its
+  //    categories with model_weight times its probability, in its order. The
+  //    heaviest category wins, a tie going to the first to get a vote. The
+  //    confidence is the winner's weight over all the votes' weight plus the
+  //    prior, to two decimals; it follows the winner's nearest voter, if it
+  //    has one (else from is null: the model carries it). Under the minimum
   //    confidence it is a guess, and no suggestion;
   // 4. otherwise nothing.
-  //   members: the group's identifiers (it may include did itself).
-  function learnedFor(did, members, similar, decided, constants) {
+  //   members: the group's identifiers (it may include did itself);
+  //   prior: calibrated (see Calibration), or null.
+  function learnedFor(did, members, similar, decided, constants, prior = null) {
     if (decided.has(did)) return null;
     let from = null;
     for (const member of members ?? []) {
@@ -71,6 +77,15 @@
       if (vote) vote.weight += weight;
       else votes.set(category, { weight, from: other });
     });
+    if (prior && decided.size > 0) {
+      for (const [category, probability] of prior) {
+        const weight = constants.model_weight * probability;
+        total += weight;
+        const vote = votes.get(category);
+        if (vote) vote.weight += weight;
+        else votes.set(category, { weight, from: null });
+      }
+    }
     let best = null;
     for (const [category, vote] of votes) {
       if (best === null || vote.weight > best.weight) best = { category, ...vote };
@@ -81,16 +96,66 @@
     return { category: best.category, confidence, from: best.from };
   }
 
+  // What the decisions teach about the material model: for each category
+  // it names, the categories decided for the surfaces it named so. A prior
+  // is calibrated by it: each category m passes its probability on to the
+  // categories its surfaces turned out to be,
+  //   q(t) = sum over m of p(m) (n[m][t] + strength [t = m]) / (n[m] + strength),
+  // listed as the library lists it: the model's categories in order, each
+  // followed, where first met, by those decided for it, by name.
+  class Calibration {
+    constructor(strength) {
+      this.strength = strength;
+      this.counts = new Map();  // model category -> Map decided category -> surfaces
+    }
+
+    change(modelCategory, category, by) {
+      if (!this.counts.has(modelCategory)) this.counts.set(modelCategory, new Map());
+      const row = this.counts.get(modelCategory);
+      const n = (row.get(category) ?? 0) + by;
+      if (n > 0) row.set(category, n);
+      else row.delete(category);
+      if (row.size === 0) this.counts.delete(modelCategory);
+    }
+
+    calibrate(prior) {
+      const calibrated = new Map();
+      const add = (category, weight) => calibrated.set(category, (calibrated.get(category) ?? 0) + weight);
+      for (const [category, probability] of prior) {
+        const row = this.counts.get(category);
+        let decisions = 0;
+        const decided = row ? [...row.keys()].sort(byName) : [];
+        for (const name of decided) decisions += row.get(name);
+        add(category, probability * this.strength / (decisions + this.strength));
+        for (const name of decided) add(name, probability * row.get(name) / (decisions + this.strength));
+      }
+      return [...calibrated];
+    }
+  }
+
+  // Byte order of UTF-8 names, as the library sorts them (code points; the
+  // names are what a reviewer types).
+  function byName(a, b) {
+    const x = [...a].map(c => c.codePointAt(0)), y = [...b].map(c => c.codePointAt(0));
+    for (let i = 0; i < Math.min(x.length, y.length); ++i) if (x[i] !== y[i]) return x[i] - y[i];
+    return x.length - y.length;
+  }
+
   // A review's live state: what is decided (the given table's overrides and
   // the review's edits) and what every other surface learns from it. A
   // decision reaches the surfaces that list the decided one, found through a
   // reverse index, so that one key costs the few cards it changes.
-  //   rows: [{did, group, similar}] every decoded surface (group: its lowest
-  //   member's identifier; similar as above); decided: Map did -> category.
+  // A decision also teaches the model's calibration, which every surface
+  // with a prior reads: then every surface learns again.
+  //   rows: [{did, group, similar, model, prior}] every decoded surface
+  //   (group: its lowest member's identifier; similar as above; model: the
+  //   model's category, prior: its probabilities as above, both absent
+  //   without a model); decided: Map did -> category.
   class LiveLearning {
     constructor(rows, decided, constants) {
       this.constants = constants;
       this.decided = new Map(decided);
+      this.calibration = new Calibration(constants.calibration_strength);
       this.rows = new Map();
       this.groups = new Map();     // group -> its members, lowest first
       this.listedBy = null;        // did -> the surfaces whose similar list holds it, made when first needed
@@ -102,6 +167,7 @@
         this.groups.get(row.group).push(row.did);
       }
       for (const members of this.groups.values()) members.sort((a, b) => idValue(a) - idValue(b));
+      for (const [did, category] of this.decided) this.teach(did, category, 1);
       // Only a surface with a decided twin or look-alike learns anything.
       if (this.decided.size > 0) for (const did of this.rows.keys()) this.relearn(did);
     }
@@ -141,9 +207,20 @@
     learnedOf(did) { return this.learned.get(did) ?? null; }
     decidedOf(did) { return this.decided.get(did) ?? null; }
 
+    // Counts a decision for the calibration (by 1), or takes it back (-1);
+    // true when it counted.
+    teach(did, category, by) {
+      const model = this.rows.get(did)?.model;
+      if (!model || category === undefined) return false;
+      this.calibration.change(model, category, by);
+      return true;
+    }
+
     relearn(did) {
       const row = this.rows.get(did);
-      const suggestion = row ? learnedFor(did, this.membersOf(did), row.similar, this.decided, this.constants) : null;
+      const prior = row?.prior ? this.calibration.calibrate(row.prior) : null;
+      const suggestion = row ? learnedFor(did, this.membersOf(did), row.similar, this.decided, this.constants, prior)
+                             : null;
       if (suggestion) this.learned.set(did, suggestion);
       else this.learned.delete(did);
     }
@@ -151,11 +228,17 @@
     // Applies decisions ([did, category or null for none]) and learns again
     // wherever they count; returns the identifiers whose suggestion it looked at.
     decide(changes) {
+      const wasEmpty = this.decided.size === 0;
+      let taught = false;
       for (const [did, category] of changes) {
+        taught = this.teach(did, this.decided.get(did), -1) || taught;
         if (category === null || category === undefined) this.decided.delete(did);
         else this.decided.set(did, category);
+        taught = this.teach(did, this.decided.get(did), 1) || taught;
       }
-      const touched = this.reach(changes.map(([did]) => did));
+      // The calibration, or whether anything is decided at all, reaches every prior.
+      const everywhere = taught || wasEmpty !== (this.decided.size === 0);
+      const touched = everywhere ? new Set(this.rows.keys()) : this.reach(changes.map(([did]) => did));
       for (const did of touched) this.relearn(did);
       return touched;
     }
@@ -199,18 +282,31 @@
     return all === 0 ? 0 : 1 - most / all;
   }
 
-  function reviewOrder(cards, constants) {
+  // The order "Most certain first" (mode 'certain'): the undecided cards
+  // whose proposal is surest first, so that a reviewer confirms the many
+  // easy cards at a glance and what they teach reaches the hard ones before
+  // the reviewer does (a simulated review of five games' art needed fewer
+  // corrections in this order than in any other tried; see bench/review).
+  // A card's certainty is its learned suggestion's confidence, else the
+  // model's, else 0; then the most used, then by identifier.
+  //   cards as above, with model_confidence (null without a model).
+  function certainty(card) {
+    return card.learned?.confidence ?? card.model_confidence ?? 0;
+  }
+
+  function reviewOrder(cards, constants, mode = 'wrong') {
     const finalOf = new Map();
     for (const card of cards) if (card.final) finalOf.set(card.did, card.final);
     const ranked = cards.map(card => {
       const use = card.refs === undefined ? 1 : 1 + Math.log10(1 + card.refs);
-      return { did: card.did, decided: card.decided, refs: card.refs ?? 0,
-               score: card.decided ? 0 : disagreement(card, finalOf, constants) * use };
+      const score = card.decided ? 0
+          : mode === 'certain' ? certainty(card) : disagreement(card, finalOf, constants) * use;
+      return { did: card.did, decided: card.decided, refs: card.refs ?? 0, score };
     });
     ranked.sort((a, b) => (a.decided - b.decided) || (b.score - a.score) || (b.refs - a.refs) ||
                           (idValue(a.did) - idValue(b.did)));
     return ranked.map(({ did, score }) => ({ did, score }));
   }
 
-  sheet.learning = { learnedFor, reviewOrder, LiveLearning, closeness, eachSimilar };
+  sheet.learning = { learnedFor, reviewOrder, LiveLearning, Calibration, closeness, eachSimilar };
 })();

@@ -14,9 +14,13 @@
   const { data } = sheet;
   const kScript = 'look-alikes.js';
 
-  // Each surface's look-alikes as the learning reads them: identifiers in
-  // place of positions, distances in place of ten-thousandths.
-  function attach({ dids, similar }) {
+  // Each surface's look-alikes and prior as the learning reads them:
+  // identifiers in place of positions, numbers in place of ten-thousandths.
+  function attach({ dids, similar, priors }) {
+    priors?.rows.forEach((list, i) => {
+      const card = list && sheet.card(dids[i]);
+      if (card) card.row.prior = list.map((n, c) => [priors.categories[c], n / 10000]);
+    });
     similar.forEach((list, i) => {
       const card = list && sheet.card(dids[i]);
       if (!card) return;

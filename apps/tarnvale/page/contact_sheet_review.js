@@ -52,7 +52,8 @@
     if (edit) parts.push(edit.clear ? 'edit: clear the override' : `edit: ${edit.category}`);
     if (row.suggestion) parts.push(`suggestion: ${row.suggestion}`);
     const learned = sheet.learnedOf(card.did);
-    if (learned) parts.push(`learned: ${learned.category} ${learned.confidence.toFixed(2)} from ${learned.from}`);
+    if (learned) parts.push(`learned: ${learned.category} ${learned.confidence.toFixed(2)} from ${learned.from ?? 'the model'}`);
+    if (row.model) parts.push(`model: ${row.model} ${row.model_confidence.toFixed(2)}`);
     if (row.group_size > 1) parts.push(sheet.targets(card).length > 1 ? `a decision sets all ${row.group_size} of its group` : 'decided apart from its group');
     if (row.error !== undefined) parts.push(`error: ${row.error}`);
     const did = document.createElement('b');
@@ -144,10 +145,14 @@
     if (card.row.suggested) decide(`${card.did} → ${card.row.suggested}`, onCard(card, card.row.suggested));
     else say('this card has no suggestion');
   });
-  const learnedNote = learned => `learned ${learned.confidence.toFixed(2)} from ${learned.from}`;
+  // As the library's learned table notes it.
+  const learnedNote = learned => `learned ${learned.confidence.toFixed(2)} from ${learned.from ?? 'the model'}`;
+  // The card's proposal: its learned suggestion, else the model's category.
   const acceptLearned = () => withCard(card => {
     const learned = sheet.learnedOf(card.did);
+    const { model, model_confidence: confidence } = card.row;
     if (learned) decide(`${card.did} → ${learned.category} (learned)`, onCard(card, learned.category, learnedNote(learned)));
+    else if (model) decide(`${card.did} → ${model} (model)`, onCard(card, model, `model ${confidence.toFixed(2)}`));
     else say('this card has no learned suggestion');
   });
   const clear = () => withCard(card => decide(`${card.did} cleared`, sheet.targets(card).map(did => ({ did, clear: true }))));

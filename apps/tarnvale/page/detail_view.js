@@ -107,6 +107,10 @@
     if (decided !== null) return `<p class="learned">decided: ${escapeHtml(decided)}</p>`;
     if (!sheet.live) return '<p class="detail-note">Loading the look-alikes…</p>';
     if (!learned) return '<p class="detail-note">Nothing learned yet: no decided twin or look-alike.</p>';
+    if (learned.from === null) {
+      return `<p class="learned">learned ${escapeHtml(learned.category)} ${learned.confidence.toFixed(2)} from the ` +
+             'model, as the decisions so far have taught it</p>';
+    }
     return `<p class="learned">learned ${escapeHtml(learned.category)} ${learned.confidence.toFixed(2)} from ` +
            `<button type="button" class="similar-link" data-did="${learned.from}">${learned.from}</button></p>`;
   }

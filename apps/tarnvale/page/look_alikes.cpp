@@ -7,6 +7,30 @@
 
 namespace tarnvale::workbench {
 
+namespace {
+
+// Every row's model probabilities as ten-thousandths, in the order of the
+// categories listed once; null for a row without them.
+Json priors_json(std::span<const SurveyRow> rows) {
+  Json categories = Json::array();
+  Json priors = Json::array();
+  for (const SurveyRow& row : rows) {
+    if (!row.model) {
+      priors.push_back(nullptr);
+      continue;
+    }
+    if (categories.empty()) {
+      for (const auto& [category, probability] : row.model->probabilities) categories.push_back(category);
+    }
+    Json list = Json::array();
+    for (const auto& [category, probability] : row.model->probabilities) list.push_back(std::llround(probability * 10000));
+    priors.push_back(std::move(list));
+  }
+  return {{"categories", std::move(categories)}, {"rows", std::move(priors)}};
+}
+
+}  // namespace
+
 Json look_alikes_json(std::span<const SurveyRow> rows) {
   // A look-alike by its position among the rows keeps thousands of lists short.
   std::unordered_map<std::uint32_t, std::size_t> position;
@@ -30,7 +54,7 @@ Json look_alikes_json(std::span<const SurveyRow> rows) {
     }
     similar.push_back(std::move(list));
   }
-  return {{"dids", std::move(dids)}, {"similar", std::move(similar)}};
+  return {{"dids", std::move(dids)}, {"similar", std::move(similar)}, {"priors", priors_json(rows)}};
 }
 
 std::string look_alikes_script(const Json& look_alikes) {

@@ -22,6 +22,11 @@ namespace tarnvale::workbench {
 //            (the survey's distances have four decimals: the page's
 //            n / 10000 is the very same number); null for a surface without
 //            them (one that did not decode)
+//   priors   the material model's probabilities, which the learning reads
+//            as each surface's prior: {categories: the model's categories in
+//            order, rows: for each of dids, its probabilities in
+//            ten-thousandths (the survey's four decimals, exactly), or null
+//            for a surface without them}; categories is empty without a model
 inline constexpr const char* kLookAlikesScript = "look-alikes.js";
 
 // The object above without its key.

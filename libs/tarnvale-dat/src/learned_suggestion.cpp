@@ -24,10 +24,11 @@ std::optional<LearnedSuggestion> from_group(std::uint32_t did, std::span<const s
 struct Vote {
   std::string category;
   double weight = 0;
-  std::uint32_t nearest = 0;  // the first voter in list order
+  std::optional<std::uint32_t> nearest;  // the first voter in list order; none for the prior's alone
 };
 
-std::optional<LearnedSuggestion> from_neighbours(std::span<const SimilarSurface> similar, const Decisions& decided) {
+std::optional<LearnedSuggestion> from_votes(std::span<const SimilarSurface> similar, const Decisions& decided,
+                                            const ModelPrior* prior) {
   std::vector<Vote> votes;  // in the order of each category's nearest voter
   double total = 0;
   for (const SimilarSurface& neighbour : similar) {
@@ -39,6 +40,15 @@ std::optional<LearnedSuggestion> from_neighbours(std::span<const SimilarSurface>
     if (vote == votes.end()) vote = votes.insert(votes.end(), Vote{decision->second, 0, neighbour.did});
     vote->weight += weight;
     total += weight;
+  }
+  if (prior && !decided.empty()) {
+    for (const auto& [category, probability] : *prior) {
+      const double weight = kLearnedModelWeight * probability;
+      auto vote = std::ranges::find(votes, category, &Vote::category);
+      if (vote == votes.end()) vote = votes.insert(votes.end(), Vote{category, 0, std::nullopt});
+      vote->weight += weight;
+      total += weight;
+    }
   }
   if (votes.empty()) return std::nullopt;
   // The first of the heaviest: on a tie, the category whose nearest voter came first.
@@ -56,10 +66,35 @@ std::optional<LearnedSuggestion> from_neighbours(std::span<const SimilarSurface>
 double round_distance(float distance) { return std::floor(double{distance} * 10000 + 0.5) / 10000; }
 
 std::optional<LearnedSuggestion> learn_suggestion(std::uint32_t did, std::span<const std::uint32_t> group_members,
-                                                  std::span<const SimilarSurface> similar, const Decisions& decided) {
+                                                  std::span<const SimilarSurface> similar, const Decisions& decided,
+                                                  const ModelPrior* prior) {
   if (decided.contains(did)) return std::nullopt;
   if (auto learned = from_group(did, group_members, decided)) return learned;
-  return from_neighbours(similar, decided);
+  return from_votes(similar, decided, prior);
+}
+
+void ModelCalibration::add(const std::string& model_category, const std::string& decided) {
+  ++counts_[model_category][decided];
+}
+
+ModelPrior ModelCalibration::calibrate(const ModelPrior& prior) const {
+  ModelPrior calibrated;
+  auto add = [&calibrated](const std::string& category, double weight) {
+    auto entry = std::ranges::find(calibrated, category, &ModelPrior::value_type::first);
+    if (entry == calibrated.end()) calibrated.emplace_back(category, weight);
+    else entry->second += weight;
+  };
+  for (const auto& [category, probability] : prior) {
+    const auto found = counts_.find(category);
+    double decisions = 0;
+    if (found != counts_.end()) {
+      for (const auto& [decided, n] : found->second) decisions += n;
+    }
+    add(category, probability * kCalibrationStrength / (decisions + kCalibrationStrength));
+    if (found == counts_.end()) continue;
+    for (const auto& [decided, n] : found->second) add(decided, probability * n / (decisions + kCalibrationStrength));
+  }
+  return calibrated;
 }
 
 }  // namespace tarnvale

@@ -52,7 +52,7 @@ void add_learned(Json& o, const SurveyRow& row) {
   }
   o["learned"] = row.learned->category;
   o["learned_confidence"] = row.learned->confidence;
-  o["learned_from"] = hex_id(row.learned->from);
+  o["learned_from"] = row.learned->from ? Json(hex_id(*row.learned->from)) : Json(nullptr);
 }
 
 void add_model(Json& o, const SurveyRow& row) {
@@ -121,7 +121,7 @@ std::vector<std::string> csv_cells(const SurveyRow& row, SurveyColumns extra) {
     cells.insert(cells.end(), {row.override_category.value_or(""), final_category(row)});
     if (row.learned) {
       cells.insert(cells.end(), {row.learned->category, fmt::format("{:.2f}", row.learned->confidence),
-                                 hex_id(row.learned->from)});
+                                 row.learned->from ? hex_id(*row.learned->from) : ""});
     } else {
       cells.insert(cells.end(), {"", "", ""});
     }
