@@ -220,6 +220,43 @@ test('"Most likely wrong first" puts learned suggestions against the heuristic f
   await page.context().close();
 });
 
+// With the built-in model: a card shows the model's category as its proposal
+// while nothing is learned; the first decision lets every prior vote, and
+// the cards show what it teaches in the next frame; "Most certain first"
+// puts the surest proposals first and the decided card last.
+test('the model proposes, a decision moves its proposals, and "Most certain first" walks the surest first', async () => {
+  const first = survey('model', undefined, []);
+  const page = await openSheet(first.page);
+  const leads = first.rows.filter(row => !row.group || row.group === row.did);
+  const proposing = leads.filter(row => row.model && row.model !== row.category).map(row => row.did).sort();
+  assert.ok(proposing.length >= 1, 'the model differs from the heuristic somewhere');
+  const shownProposals = () => page.evaluate(() => [...document.querySelectorAll('figure.card')]
+      .filter(card => card.querySelector('.model-proposal')).map(card => card.dataset.did).sort());
+  assert.deepEqual(await shownProposals(), proposing);
+
+  const decided = leads.find(row => row.model);
+  await select(page, decided.did);
+  await page.keyboard.press('9');
+  await page.evaluate(() => new Promise(requestAnimationFrame));
+  const fromTheModel = await page.evaluate(() => contactSheet.cards.filter(card =>
+      contactSheet.live.learnedOf(card.did)?.from === null).map(card => card.did));
+  assert.ok(fromTheModel.length >= 1, 'the priors vote once something is decided');
+  const cardText = await page.locator(`figure.card[data-did="${fromTheModel[0]}"]`).textContent();
+  assert.match(cardText, /learned \S+ [01]\.\d\d\s*from the model/);
+
+  await page.selectOption('#order', 'certain');
+  assert.equal(await page.locator('#section-order h2').textContent().then(text => text.startsWith('Most certain first')), true);
+  const order = await shownDids(page);
+  const certainty = await page.evaluate(dids => dids.map(did => {
+    const card = contactSheet.card(did);
+    return contactSheet.live.learnedOf(did)?.confidence ?? card.row.model_confidence ?? 0;
+  }), order);
+  assert.equal(order.at(-1), decided.did);
+  for (let i = 1; i < order.length - 1; ++i) assert.ok(certainty[i - 1] >= certainty[i], `${order[i - 1]} before ${order[i]}`);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('the detail view shows the look-alikes, and a click opens one', async () => {
   const first = survey('detail');
   const page = await openSheet(first.page);

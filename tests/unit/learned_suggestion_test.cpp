@@ -1,5 +1,6 @@
 // The rule that turns decided surfaces into a suggestion for an undecided
-// one: its group first, then a vote of its decided look-alikes.
+// one: its group first, then a vote of its decided look-alikes and its
+// model's calibrated prior; and the calibration itself.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -20,6 +21,7 @@ struct Case {
   std::vector<SimilarSurface> similar;
   Decisions decided;
   std::optional<LearnedSuggestion> expected;
+  std::optional<ModelPrior> prior = std::nullopt;
 };
 
 // Weights by hand: 1 / (1 + (d / 0.5)^2) is 0.862069 at 0.2, 0.609756 at
@@ -69,17 +71,71 @@ const std::vector<Case> kCases = {
     {"no neighbours at all", {kSelf}, {}, {}, std::nullopt},
     {"a surface that is itself decided", {kSelf, kA}, {{kB, 0.2}}, {{kSelf, "Lava"}, {kA, "Stone"}, {kB, "Stone"}},
      std::nullopt},
+    // With a prior, which votes with its probabilities (kLearnedModelWeight 1).
+    {"the prior outweighs one far voter: nobody decided carries the winner",
+     {kSelf},
+     {{kA, 0.6}},
+     {{kA, "Wood"}},
+     // Stone 0.9, Wood 0.409836 + 0.1: 0.9 / (1.409836 + 0.5) = 0.471
+     LearnedSuggestion{"Stone", 0.47, std::nullopt},
+     ModelPrior{{"Stone", 0.9}, {"Wood", 0.1}}},
+    {"the prior agrees with a close voter, which it follows",
+     {kSelf},
+     {{kA, 0.0}},
+     {{kA, "Snow"}},
+     // 1.8 / (2 + 0.5) = 0.72
+     LearnedSuggestion{"Snow", 0.72, kA},
+     ModelPrior{{"Snow", 0.8}, {"Stone", 0.2}}},
+    {"the prior alone, once anything in the archive is decided",
+     {kSelf},
+     {{kB, 0.2}},
+     {{kD, "Stone"}},
+     // 0.7 / (1 + 0.5) = 0.467
+     LearnedSuggestion{"Lava", 0.47, std::nullopt},
+     ModelPrior{{"Lava", 0.7}, {"Stone", 0.3}}},
+    {"a prior with nothing decided anywhere says nothing", {kSelf}, {}, {}, std::nullopt, ModelPrior{{"Lava", 1.0}}},
+    {"an unsure prior alone is no suggestion",
+     {kSelf},
+     {},
+     {{kD, "Stone"}},
+     std::nullopt,  // 0.5 / 1.5 = 0.33
+     ModelPrior{{"Lava", 0.5}, {"Stone", 0.5}}},
+    {"a decided twin outweighs any prior", {kSelf, kC}, {}, {{kC, "Wood"}}, LearnedSuggestion{"Wood", 1.0, kC},
+     ModelPrior{{"Stone", 1.0}}},
 };
 
 TEST(LearnedSuggestion, Cases) {
   for (const Case& c : kCases) {
-    const auto learned = learn_suggestion(kSelf, c.group, c.similar, c.decided);
+    const auto learned = learn_suggestion(kSelf, c.group, c.similar, c.decided, c.prior ? &*c.prior : nullptr);
     ASSERT_EQ(learned.has_value(), c.expected.has_value()) << c.what;
     if (!learned) continue;
     EXPECT_EQ(learned->category, c.expected->category) << c.what;
     EXPECT_DOUBLE_EQ(learned->confidence, c.expected->confidence) << c.what;
     EXPECT_EQ(learned->from, c.expected->from) << c.what;
   }
+}
+
+// Three surfaces the model called Stone were decided Metal and one Stone; one
+// it called Lava was decided Glass (kCalibrationStrength 5). Each category
+// passes its probability on in those shares, its own word weighing 5.
+TEST(LearnedSuggestion, TheCalibrationPassesEachCategorysProbabilityOnToWhatItTurnedOutToBe) {
+  const ModelPrior prior = {{"Lava", 0.2}, {"Stone", 0.8}};
+  ModelCalibration calibration;
+  EXPECT_EQ(calibration.calibrate(prior), prior);
+  for (int i = 0; i < 3; ++i) calibration.add("Stone", "Metal");
+  calibration.add("Stone", "Stone");
+  calibration.add("Lava", "Glass");
+  const ModelPrior calibrated = calibration.calibrate(prior);
+  const std::vector<std::string> order = {"Lava", "Glass", "Stone", "Metal"};
+  const std::vector<double> expected = {0.2 * 5 / 6, 0.2 / 6, 0.8 * 5 / 9 + 0.8 / 9, 0.8 * 3 / 9};
+  ASSERT_EQ(calibrated.size(), order.size());
+  double total = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(calibrated[i].first, order[i]);
+    EXPECT_NEAR(calibrated[i].second, expected[i], 1e-12) << order[i];
+    total += calibrated[i].second;
+  }
+  EXPECT_NEAR(total, 1.0, 1e-12);
 }
 
 TEST(LearnedSuggestion, DistancesAreRoundedToWhatTheirTextReadsBackAs) {
