@@ -67,8 +67,9 @@ def table(title, c):
              "Per category (surfaces; the share each names right, with its count)"]
     for category in sorted(c["decided"]):
         n = c["decided"][category]
-        cells = "".join(f"{share(c['right'][p][category], n):>9.2f} {c['right'][p][category]:>5}" for p in PROPOSERS)
-        lines.append(f"  {category:<12}{n:>6}{cells}")
+        right = [c["right"][p][category] for p in PROPOSERS]
+        cells = "".join(f"{f'{share(r, n):.2f} ({r})':>16}" for r in right)
+        lines.append(f"  {category:<10}{n:>8}{cells}")
     sure = [f"{t:.1f}: {share(right, n):.2f} on {share(n, surfaces):.0%}"
             for t, (n, right) in sorted(c["sure"].items())]
     if sure:

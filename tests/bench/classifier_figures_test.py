@@ -100,7 +100,7 @@ class OutputTest(unittest.TestCase):
         # The pooled Stone line: 4 surfaces, the model 3 right, the heuristic 1.
         pooled = lines[lines.index("== pooled over 2 corpora, each by its model (a, b): 9 labelled surfaces"):]
         self.assertEqual([line.split() for line in pooled if line.startswith("  Stone")][0],
-                         ["Stone", "4", "0.75", "3", "0.25", "1"])
+                         ["Stone", "4", "0.75", "(3)", "0.25", "(1)"])
         self.assertIn("0.5: 0.67 on 67%", next(line for line in pooled if line.startswith("The model where")))
         # The summary: one line per corpus, then the pool.
         self.assertEqual([line.split() for line in lines[-3:]],
