@@ -27,7 +27,7 @@ corpora_model_stamp() {
   echo "tarnvale $(sha256sum <"$tarnvale" | cut -d ' ' -f 1)"
   local corpus
   for corpus in "$@"; do
-    (cd "$cache" && stat -c "$corpus %n %s %Y" "$corpus/pair/client_portal.dat" "$corpus/pair/labels.csv")
+    (cd "$cache" && stat -c "%n %s %Y" "$corpus/pair/client_portal.dat" "$corpus/pair/labels.csv")
   done
 }
 
@@ -53,6 +53,8 @@ corpora_lopo_model() {
 
   echo "training without $held_out (${#sources[@]} corpora)..." >&2
   mkdir -p "$cache/models"
+  # The stamp goes first and comes back last: a model without one is trained again.
+  rm -f "$stamp"
   # Each table is linked under its corpus's name, which model train records
   # as the source's name (model info then tells the counts per corpus).
   local tables args=()
@@ -62,14 +64,12 @@ corpora_lopo_model() {
     args+=(--portal-dat "$(realpath "$cache/$corpus/pair/client_portal.dat")" --table "$corpus")
   done
   local status=0
-  (cd "$tables" && "$tarnvale" model train "${args[@]}" --out "$model.part" --jobs "$(nproc)" >&2) || status=$?
+  (cd "$tables" && "$tarnvale" model train "${args[@]}" --out "$model" --jobs "$(nproc)" >&2) || status=$?
   rm -rf "$tables"
   if [ $status -ne 0 ]; then
-    rm -f "$model.part"
     echo "bench: training without $held_out failed" >&2
     return $status
   fi
-  mv "$model.part" "$model"
   echo "$wanted" >"$stamp"
   echo "$model"
 }
