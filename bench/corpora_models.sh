@@ -12,11 +12,11 @@
 # the tarnvale binary that trained it. Any change trains it again.
 #
 # usage: source bench/corpora_models.sh; corpora_model CACHE TARNVALE CORPUS
-#   (from the repository's root; prints the model's path, progress on stderr)
+#   (prints the model's path, progress on stderr)
 
 corpora_training=(nexuiz openarena redeclipse supertuxkart torcs)
 corpora_evaluation=(minetest)
-corpora_default_model=data/material-model.tvm
+corpora_default_model=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../data/material-model.tvm")
 
 corpora_has_pair() { [ -f "$1/$2/pair/client_portal.dat" ] && [ -f "$1/$2/pair/labels.csv" ]; }
 
@@ -33,7 +33,8 @@ corpora_model_stamp() {
 
 # Trains $cache/models/without-CORPUS.tvm unless its stamp says it is current.
 corpora_lopo_model() {
-  local cache=$1 tarnvale=$2 held_out=$3
+  local cache tarnvale held_out=$3
+  cache=$(realpath "$1") tarnvale=$(realpath "$2")
   local sources=() corpus
   for corpus in "${corpora_training[@]}"; do
     [ "$corpus" != "$held_out" ] && corpora_has_pair "$cache" "$corpus" && sources+=("$corpus")
@@ -78,7 +79,7 @@ corpora_lopo_model() {
 corpora_model() {
   local cache=$1 tarnvale=$2 corpus=$3
   case " ${corpora_training[*]} " in
-    *" $corpus "*) corpora_lopo_model "$cache" "$(realpath "$tarnvale")" "$corpus" ;;
+    *" $corpus "*) corpora_lopo_model "$cache" "$tarnvale" "$corpus" ;;
     *) echo "$corpora_default_model" ;;
   esac
 }
