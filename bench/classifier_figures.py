@@ -1,65 +1,112 @@
-"""Prints how the survey's categories and suggestions compare with the labels.
+"""Prints the material model beside the heuristic on each corpus, from what
+`tarnvale model evaluate --json` printed, and pooled over a set of corpora.
 
-usage: classifier_figures.py LABELS_CSV SURFACES_CSV
+usage: classifier_figures.py [--pool NAME]... --corpus NAME MODEL JSON [--corpus ...]
 
-LABELS_CSV is tarnvale-gen's labels.csv (did,category,image), SURFACES_CSV a
-survey's surfaces.csv (did,category,suggested,...). Surfaces without a label
-are left out.
+MODEL says which model measured the corpus (it is printed, not read). The
+pooled figures are counted over the surfaces of the pooled corpora together:
+accuracy is all their right answers over all their surfaces, and balanced
+accuracy the mean over categories of each category's right answers over its
+surfaces, every corpus's surfaces of that category counted together.
 """
-import csv
-import sys
+import argparse
+import json
 
-CATEGORIES = ["Stone", "Wood", "Metal", "Sand", "Lava", "Water", "Foliage", "Dirt", "Snow", "Generic"]
-
-
-def read_rows(path):
-    with open(path, newline="", encoding="utf-8") as f:
-        return list(csv.DictReader(f))
+PROPOSERS = ("model", "heuristic")
 
 
-def percent(part, whole):
-    return f"{100 * part / whole:5.1f} %" if whole else "    -  "
+def read_evaluation(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
 
 
-def main(labels_path, survey_path):
-    labels = {row["did"]: row["category"] for row in read_rows(labels_path) if row["category"]}
-    survey = {row["did"]: row for row in read_rows(survey_path)}
-    pairs = [(label, survey[did]) for did, label in labels.items() if did in survey]
-    right = sum(1 for label, row in pairs if row["category"] == label)
-    print(f"Labelled surfaces: {len(pairs)} (of {len(survey)} surveyed)")
-    print(f"Heuristic right:   {right} of {len(pairs)} ({percent(right, len(pairs)).strip()})")
-    # Each image once, by its first surface: the one without the flags that
-    # the surfaces sharing its texture add.
-    first = {}
-    for row in read_rows(labels_path):
-        if row["category"] and row["did"] in survey:
-            first.setdefault(row["image"], (row["category"], survey[row["did"]]))
-    right_first = sum(1 for label, row in first.values() if row["category"] == label)
-    print(f"Per image (its first surface): {right_first} of {len(first)} ({percent(right_first, len(first)).strip()})")
+def counts(evaluation):
+    """The counts behind one evaluation: surfaces per category, the right
+    answers per category for each proposer, and per threshold the sure
+    surfaces and the right answers among them."""
+    decided = dict(zip(evaluation["categories"], evaluation["decided"]))
+    right = {p: {c: evaluation[p]["per_category"][c]["right"] for c in decided} for p in PROPOSERS}
+    sure = {s["threshold"]: (s["surfaces"], round(s["accuracy"] * s["surfaces"])) for s in evaluation["sure"]}
+    return {"decided": decided, "right": right, "sure": sure}
 
-    print("\nPer category (label: right of labelled)")
-    labelled = [c for c in CATEGORIES if any(label == c for label, _ in pairs)]
-    labelled += sorted({label for label, _ in pairs} - set(CATEGORIES))
-    for category in labelled:
-        rows = [row for label, row in pairs if label == category]
-        hits = sum(1 for row in rows if row["category"] == category)
-        print(f"  {category:<8} {hits:3d} of {len(rows):3d}  {percent(hits, len(rows))}")
 
-    print("\nConfusion (rows: label, columns: the heuristic's category)")
-    columns = [c for c in CATEGORIES if any(row["category"] == c for _, row in pairs)]
-    columns += sorted({row["category"] for _, row in pairs} - set(CATEGORIES))
-    print("  " + " " * 8 + "".join(f"{c[:7]:>8}" for c in columns))
-    for category in labelled:
-        counts = [sum(1 for label, row in pairs if label == category and row["category"] == c) for c in columns]
-        print(f"  {category:<8}" + "".join(f"{n:8d}" if n else f"{'.':>8}" for n in counts))
+def pool(evaluations):
+    """Counts of several corpora added up, category by category."""
+    pooled = {"decided": {}, "right": {p: {} for p in PROPOSERS}, "sure": {}}
+    for c in map(counts, evaluations):
+        for category, n in c["decided"].items():
+            pooled["decided"][category] = pooled["decided"].get(category, 0) + n
+            for p in PROPOSERS:
+                pooled["right"][p][category] = pooled["right"][p].get(category, 0) + c["right"][p][category]
+        for threshold, (sure, right) in c["sure"].items():
+            before = pooled["sure"].get(threshold, (0, 0))
+            pooled["sure"][threshold] = (before[0] + sure, before[1] + right)
+    return pooled
 
-    wrong = [(label, row) for label, row in pairs if row["category"] != label]
-    flagged = sum(1 for _, row in wrong if row["suggested"])
-    suggestions = [(label, row) for label, row in pairs if row["suggested"]]
-    right_suggestions = sum(1 for label, row in suggestions if row["suggested"] == label)
-    print(f"\nWrong categories flagged by a suggestion: {flagged} of {len(wrong)}")
-    print(f"Suggestions that name the label:          {right_suggestions} of {len(suggestions)}")
+
+def share(part, whole):
+    return part / whole if whole else 0.0
+
+
+def scores(c, proposer):
+    """(accuracy, balanced accuracy) of one proposer from counts."""
+    right = c["right"][proposer]
+    surfaces = sum(c["decided"].values())
+    recalls = [share(right[k], n) for k, n in c["decided"].items()]
+    return share(sum(right.values()), surfaces), share(sum(recalls), len(recalls))
+
+
+def table(title, c):
+    """One corpus's (or a pool's) figures as lines of text."""
+    surfaces = sum(c["decided"].values())
+    model, heuristic = scores(c, "model"), scores(c, "heuristic")
+    lines = [f"== {title}: {surfaces} labelled surfaces",
+             f"{'':<20}{'model':>16}{'heuristic':>16}",
+             f"{'Accuracy':<20}{model[0]:>16.2f}{heuristic[0]:>16.2f}",
+             f"{'Balanced accuracy':<20}{model[1]:>16.2f}{heuristic[1]:>16.2f}",
+             "Per category (surfaces; the share each names right, with its count)"]
+    for category in sorted(c["decided"]):
+        n = c["decided"][category]
+        right = [c["right"][p][category] for p in PROPOSERS]
+        cells = "".join(f"{f'{share(r, n):.2f} ({r})':>16}" for r in right)
+        lines.append(f"  {category:<10}{n:>8}{cells}")
+    sure = [f"{t:.1f}: {share(right, n):.2f} on {share(n, surfaces):.0%}"
+            for t, (n, right) in sorted(c["sure"].items())]
+    if sure:
+        lines.append("The model where it is sure (probability at least: accuracy on its share) " + ", ".join(sure))
+    return lines
+
+
+def summary(rows):
+    """One line per corpus and pool: surfaces and the four scores."""
+    lines = [f"{'':<14}{'surfaces':>9}{'model':>16}{'heuristic':>16}",
+             f"{'':<14}{'':>9}{'acc. / bal.':>16}{'acc. / bal.':>16}"]
+    for name, c in rows:
+        model, heuristic = scores(c, "model"), scores(c, "heuristic")
+        lines.append(f"{name:<14}{sum(c['decided'].values()):>9}"
+                     f"{model[0]:>9.2f} / {model[1]:.2f}{heuristic[0]:>9.2f} / {heuristic[1]:.2f}")
+    return lines
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--corpus", nargs=3, action="append", default=[], metavar=("NAME", "MODEL", "JSON"))
+    parser.add_argument("--pool", action="append", default=[], metavar="NAME")
+    args = parser.parse_args(argv)
+
+    evaluations = {name: read_evaluation(path) for name, _, path in args.corpus}
+    rows = []
+    for name, model, _ in args.corpus:
+        rows.append((name, counts(evaluations[name])))
+        print("\n".join(table(f"{name} (model: {model})", rows[-1][1])), end="\n\n")
+    pooled = [name for name in args.pool if name in evaluations]
+    if pooled:
+        c = pool(evaluations[name] for name in pooled)
+        title = f"pooled over {len(pooled)} corpora, each by its model ({', '.join(pooled)})"
+        print("\n".join(table(title, c)), end="\n\n")
+        rows.append(("pooled", c))
+    print("\n".join(summary(rows)))
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:3])
+    main()
