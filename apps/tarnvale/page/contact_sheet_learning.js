@@ -107,9 +107,11 @@
     constructor(strength) {
       this.strength = strength;
       this.counts = new Map();  // model category -> Map decided category -> surfaces
+      this.shares = new Map();  // model category -> {names: decided ones by name, decisions}, made when first needed
     }
 
     change(modelCategory, category, by) {
+      this.shares.delete(modelCategory);
       if (!this.counts.has(modelCategory)) this.counts.set(modelCategory, new Map());
       const row = this.counts.get(modelCategory);
       const n = (row.get(category) ?? 0) + by;
@@ -122,14 +124,24 @@
       const calibrated = new Map();
       const add = (category, weight) => calibrated.set(category, (calibrated.get(category) ?? 0) + weight);
       for (const [category, probability] of prior) {
-        const row = this.counts.get(category);
-        let decisions = 0;
-        const decided = row ? [...row.keys()].sort(byName) : [];
-        for (const name of decided) decisions += row.get(name);
+        const { names, counts, decisions } = this.sharesOf(category);
         add(category, probability * this.strength / (decisions + this.strength));
-        for (const name of decided) add(name, probability * row.get(name) / (decisions + this.strength));
+        names.forEach((name, i) => add(name, probability * counts[i] / (decisions + this.strength)));
       }
       return [...calibrated];
+    }
+
+    sharesOf(category) {
+      let shares = this.shares.get(category);
+      if (shares) return shares;
+      const row = this.counts.get(category);
+      const names = row ? [...row.keys()].sort(byName) : [];
+      const counts = names.map(name => row.get(name));
+      let decisions = 0;
+      for (const n of counts) decisions += n;
+      shares = { names, counts, decisions };
+      this.shares.set(category, shares);
+      return shares;
     }
   }
 
@@ -146,7 +158,9 @@
   // decision reaches the surfaces that list the decided one, found through a
   // reverse index, so that one key costs the few cards it changes.
   // A decision also teaches the model's calibration, which every surface
-  // with a prior reads: then every surface learns again.
+  // with a prior reads: then every surface learns again. Suggestions are
+  // learned when first asked for and kept until a decision may change them,
+  // so that a decision costs the cards drawn, not the whole archive.
   //   rows: [{did, group, similar, model, prior}] every decoded surface
   //   (group: its lowest member's identifier; similar as above; model: the
   //   model's category, prior: its probabilities as above, both absent
@@ -159,7 +173,7 @@
       this.rows = new Map();
       this.groups = new Map();     // group -> its members, lowest first
       this.listedBy = null;        // did -> the surfaces whose similar list holds it, made when first needed
-      this.learned = new Map();    // did -> suggestion, for those that learn one
+      this.learned = new Map();    // did -> suggestion or null, for those asked since their last change
       for (const row of rows) {
         this.rows.set(row.did, row);
         if (row.group === undefined) continue;
@@ -168,8 +182,6 @@
       }
       for (const members of this.groups.values()) members.sort((a, b) => idValue(a) - idValue(b));
       for (const [did, category] of this.decided) this.teach(did, category, 1);
-      // Only a surface with a decided twin or look-alike learns anything.
-      if (this.decided.size > 0) for (const did of this.rows.keys()) this.relearn(did);
     }
 
     // The reverse index. A page makes it once it has been drawn, so that the
@@ -204,7 +216,10 @@
       return row?.group === undefined ? [did] : this.groups.get(row.group);
     }
 
-    learnedOf(did) { return this.learned.get(did) ?? null; }
+    learnedOf(did) {
+      if (!this.learned.has(did)) this.relearn(did);
+      return this.learned.get(did);
+    }
     decidedOf(did) { return this.decided.get(did) ?? null; }
 
     // Counts a decision for the calibration (by 1), or takes it back (-1);
@@ -221,12 +236,12 @@
       const prior = row?.prior ? this.calibration.calibrate(row.prior) : null;
       const suggestion = row ? learnedFor(did, this.membersOf(did), row.similar, this.decided, this.constants, prior)
                              : null;
-      if (suggestion) this.learned.set(did, suggestion);
-      else this.learned.delete(did);
+      this.learned.set(did, suggestion);
     }
 
-    // Applies decisions ([did, category or null for none]) and learns again
-    // wherever they count; returns the identifiers whose suggestion it looked at.
+    // Applies decisions ([did, category or null for none]) and forgets what
+    // was learned wherever they count, to be learned again when asked;
+    // returns the identifiers whose suggestion may have changed.
     decide(changes) {
       const wasEmpty = this.decided.size === 0;
       let taught = false;
@@ -239,7 +254,8 @@
       // The calibration, or whether anything is decided at all, reaches every prior.
       const everywhere = taught || wasEmpty !== (this.decided.size === 0);
       const touched = everywhere ? new Set(this.rows.keys()) : this.reach(changes.map(([did]) => did));
-      for (const did of touched) this.relearn(did);
+      if (everywhere) this.learned.clear();
+      else for (const did of touched) this.learned.delete(did);
       return touched;
     }
   }
