@@ -112,6 +112,18 @@ TEST(ModelCommands, TrainWritesTheSameModelWhateverTheJobsAndInfoTellsWhatItLear
   EXPECT_EQ(figures["surfaces"], labelled);
   EXPECT_EQ(figures["heuristic"]["accuracy"], 1.0);
   EXPECT_GT(figures["model"]["accuracy"].get<double>(), 0.5);
+
+  // Without --model, the built-in one: the committed file's figures.
+  const auto evaluate_with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"model", "evaluate", "--portal-dat", d.portal.string(), "--table",
+                                     (d.dir / "labels.csv").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_process(TARNVALE_PATH, args);
+  };
+  const auto built_in = evaluate_with({});
+  ASSERT_EQ(built_in.status, 0) << built_in.err;
+  EXPECT_EQ(built_in.out, evaluate_with({"--model", TARNVALE_DEFAULT_MODEL}).out);
+  EXPECT_NE(built_in.out, evaluate_with({"--model", (d.dir / "one.model").string()}).out);
 }
 
 TEST(ModelCommands, BadInputIsAClearErrorAndWritesNoModel) {

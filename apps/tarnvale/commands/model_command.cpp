@@ -6,6 +6,7 @@
 #include <fmt/ostream.h>
 
 #include "commands/counted.hpp"
+#include "commands/model_choice.hpp"
 #include "commands/shared_options.hpp"
 #include "tarnvale/common/try.hpp"
 #include "tarnvale/dat/material_model.hpp"
@@ -61,7 +62,8 @@ ModelCommands add_model_commands(CLI::App& app, ModelTrainOptions& train, ModelI
       ->add_option("--table", evaluate.table, "The decisions: an override table, or a labels.csv of tarnvale-gen")
       ->type_name("FILE")
       ->required();
-  commands.evaluate->add_option("--model", evaluate.model, "The model file")->type_name("FILE")->required();
+  commands.evaluate->add_option("--model", evaluate.model, "The model file (default: the built-in model)")
+      ->type_name("FILE");
   commands.evaluate->add_flag("--json", evaluate.json, "Print the figures as one JSON object");
   add_jobs_option(*commands.evaluate, evaluate.jobs, "Surfaces decoded at once");
   return commands;
@@ -114,8 +116,7 @@ tools::RunResult<void> run_model_info(const ModelInfoOptions& options, std::ostr
 }
 
 tools::RunResult<void> run_model_evaluate(const ModelEvaluateOptions& options, std::ostream& out, std::ostream& err) {
-  const auto model = MaterialModel::load(options.model);
-  if (!model) return std::unexpected(tools::RunError(model.error()));
+  const ChosenModel model = TRY(ChosenModel::from({.file = options.model, .none = false}));
   const std::vector<DecidedSurface> decided = TRY(read_decided_surfaces(options.table));
   const DatDatabase portal = TRY(load_portal_archive(options.portal_dat, err));
   const std::vector<SurveyRow> rows = TRY(survey_decided(portal, decided, options.jobs, err));
@@ -128,10 +129,10 @@ tools::RunResult<void> run_model_evaluate(const ModelEvaluateOptions& options, s
     features.push_back(material_features(material_inputs(*facts)));
     surfaces.push_back({d.category, {}, 0, std::string(category_name(facts->assessment.category))});
   }
-  const auto probabilities = model->predict(features, options.jobs);
+  const auto probabilities = model.get()->predict(features, options.jobs);
   for (std::size_t i = 0; i < surfaces.size(); ++i) {
     const ModelProposal proposal = most_probable(probabilities[i]);
-    surfaces[i].model = model->categories()[proposal.category];
+    surfaces[i].model = model.get()->categories()[proposal.category];
     surfaces[i].model_probability = proposal.probability;
   }
   const ModelEvaluation evaluation = evaluate_proposals(surfaces);

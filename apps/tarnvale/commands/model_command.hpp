@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -24,7 +25,7 @@ struct ModelInfoOptions {
 struct ModelEvaluateOptions {
   std::filesystem::path portal_dat;
   std::filesystem::path table;
-  std::filesystem::path model;
+  std::optional<std::filesystem::path> model;  // the built-in model without it
   bool json = false;
   unsigned jobs = 1;
 };

@@ -68,7 +68,7 @@ tools::RunResult<std::vector<SurveyRow>> survey_decided(const DatDatabase& porta
   for (const DecidedSurface& d : decided) ids.push_back(d.did);
   std::ranges::sort(ids);
   ids.erase(std::ranges::unique(ids).begin(), ids.end());
-  ProgressLine progress(err, true, "surfaces", ids.size());
+  ProgressLine progress(err, ProgressLine::stderr_is_terminal(), "surfaces", ids.size());
   return survey_surfaces(portal, ids, jobs, nullptr, progress);
 }
 
