@@ -165,6 +165,33 @@ TEST(ModelCommands, BadInputIsAClearErrorAndWritesNoModel) {
   }
 }
 
+// A team's table trained from the built-in model: the built-in model's
+// categories and games, then the team's table; a file that is no model is
+// refused before anything is surveyed.
+TEST(ModelCommands, TrainFromAModelKeepsItsCategoriesAndSources) {
+  Decided d;
+  const std::string table = (d.dir / "table.csv").string(), out = (d.dir / "from.model").string();
+  const auto trained = run_process(TARNVALE_PATH, {"model", "train", "--portal-dat", d.portal.string(), "--table",
+                                                   table, "--from", TARNVALE_DEFAULT_MODEL, "--out", out});
+  ASSERT_EQ(trained.status, 0) << trained.err;
+  EXPECT_NE(trained.out.find(fmt::format("Started from {}\n", TARNVALE_DEFAULT_MODEL)), std::string::npos)
+      << trained.out;
+  const auto info = run_process(TARNVALE_PATH, {"model", "info", out});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Categories:  Dirt, Foliage, Generic, Lava, Metal, Sand, Snow, Stone, Water, Wood (10)\n"),
+            std::string::npos)
+      << info.out;
+  EXPECT_LT(info.out.find("\n  nexuiz: "), info.out.find(fmt::format("\n  {}: ", table))) << info.out;
+
+  const auto refused = run_process(TARNVALE_PATH, {"model", "train", "--portal-dat", d.portal.string(), "--table",
+                                                   table, "--from", table, "--out", out + "2"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(refused.err.ends_with(fmt::format("{} is not a usable material model: it is not a material model file\n",
+                                                table)))
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(out + "2"));
+}
+
 // Survey and show give each decoded surface the chosen model's opinion (the
 // built-in one, a file's, or none) in the last two columns, and nothing else
 // in the row depends on it.

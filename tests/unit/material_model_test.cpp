@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <cstring>
 #include <random>
 #include <string>
@@ -108,6 +109,45 @@ TEST(MaterialModel, TrainingAndPredictionGiveTheSameNumbersEveryTimeAndReadBackF
   const auto one = trained().predict(features, 1);
   EXPECT_EQ(loaded->predict(features, 1), one);
   EXPECT_EQ(loaded->predict(features, 3), one);
+}
+
+// A team whose table calls the reddish pictures "Water" (and agrees with the
+// model on a few greenish ones) trains from the model: the new one says so
+// too, keeps the model's categories, its sources before the team's, and its
+// word on the bluish pictures that the table never shows.
+TEST(MaterialModel, AModelTrainedFromAnotherKeepsWhatItKnowsAndLearnsWhatTheTableAdds) {
+  std::vector<LabelledSurface> table;
+  std::size_t greenish_in_table = 0;
+  for (LabelledSurface s : labelled(7, 15)) {
+    if (s.category == "Water" || (s.category == "Foliage" && ++greenish_in_table > 3)) continue;
+    if (s.category == "Lava") s.category = "Water";
+    s.source = "team";
+    table.push_back(s);
+  }
+  const auto from = MaterialModel::train(table, &trained());
+  ASSERT_TRUE(from) << from.error();
+  EXPECT_EQ(from->categories(), trained().categories());
+  ASSERT_EQ(from->sources().size(), 3u);
+  EXPECT_EQ(from->sources()[2].name, "team");
+  EXPECT_EQ(from->sources()[2].counts, (std::vector<std::uint32_t>{3, 0, 15}));
+  EXPECT_EQ(MaterialModel::train(table, &trained())->to_bytes(), from->to_bytes());
+  // Trained on the table alone, a model knows only what the table names.
+  EXPECT_EQ(MaterialModel::train(table)->categories(), (std::vector<std::string>{"Foliage", "Water"}));
+
+  std::map<std::string, std::pair<int, int>> named;  // the label -> (as expected, pictures)
+  const std::map<std::string, std::string> expected = {{"Lava", "Water"}, {"Foliage", "Foliage"}, {"Water", "Water"}};
+  for (const LabelledSurface& s : labelled(8, 10)) {
+    const auto p = from->predict(std::span(&s.features, 1)).front();
+    auto& [right, total] = named[s.category];
+    right += from->categories()[most_probable(p).category] == expected.at(s.category);
+    ++total;
+  }
+  for (const auto& [label, counts] : named) EXPECT_GE(counts.first * 10, counts.second * 8) << label;
+
+  table.front().category = "Glass";
+  const auto unknown = MaterialModel::train(table, &trained());
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "the surfaces name categories that the model it starts from does not know: Glass");
 }
 
 TEST(MaterialModel, TheBuiltInModelIsTheCommittedFile) {

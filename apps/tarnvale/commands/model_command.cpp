@@ -51,6 +51,11 @@ ModelCommands add_model_commands(CLI::App& app, ModelTrainOptions& train, ModelI
       ->type_name("FILE")
       ->required();
   commands.train->add_option("--out", train.out, "Where to write the model")->type_name("FILE")->required();
+  commands.train
+      ->add_option("--from", train.from,
+                   "Start from this model: keep what it knows and learn what the tables add (they may name only its "
+                   "categories)")
+      ->type_name("MODEL");
   add_jobs_option(*commands.train, train.jobs, "Surfaces decoded at once");
   commands.info = group->add_subcommand("info", "Print a model's categories, inputs, training sources and accuracy");
   commands.info->add_option("MODEL", info.model, "The model file")->type_name("FILE")->required();
@@ -74,17 +79,24 @@ tools::RunResult<void> run_model_train(const ModelTrainOptions& options, std::os
     return std::unexpected(tools::RunError(fmt::format(
         "give one --portal-dat for each --table ({} and {} given)", options.portal_dats.size(), options.tables.size())));
   }
+  std::optional<MaterialModel> from;
+  if (options.from) {
+    auto loaded = MaterialModel::load(*options.from);
+    if (!loaded) return std::unexpected(tools::RunError(loaded.error()));
+    from = std::move(*loaded);
+  }
   std::vector<LabelledSurface> surfaces;
   std::size_t skipped = 0;
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     const auto more = TRY(labelled_from(options.portal_dats[i], options.tables[i], options.jobs, skipped, err));
     surfaces.insert(surfaces.end(), more.begin(), more.end());
   }
-  auto model = MaterialModel::train(surfaces);
+  auto model = MaterialModel::train(surfaces, from ? &*from : nullptr);
   if (!model) return std::unexpected(tools::RunError("cannot train a model: " + model.error()));
   if (auto saved = model->save(options.out); !saved) return std::unexpected(tools::RunError(saved.error()));
   fmt::print(out, "Trained on {} of {} from {}\n", counted(surfaces.size(), "surface"),
-             counted(model->categories().size(), "category", "categories"), counted(model->sources().size(), "table"));
+             counted(model->categories().size(), "category", "categories"), counted(options.tables.size(), "table"));
+  if (options.from) fmt::print(out, "Started from {}\n", options.from->string());
   if (skipped) fmt::print(out, "Skipped {} that did not decode or are not in the archive\n", counted(skipped, "decision"));
   if (model->held_out_accuracy()) {
     fmt::print(out, "Accuracy on each table by a model trained on the others: {:.2f}\n", *model->held_out_accuracy());

@@ -15,6 +15,7 @@ struct ModelTrainOptions {
   std::vector<std::filesystem::path> portal_dats;  // one per table, in the same order
   std::vector<std::filesystem::path> tables;
   std::filesystem::path out;
+  std::optional<std::filesystem::path> from;  // the model whose prior the new one starts from
   unsigned jobs = 1;
 };
 

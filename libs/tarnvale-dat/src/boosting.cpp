@@ -56,7 +56,8 @@ std::expected<TreeEnsemble, std::string> ensemble_of(BoosterHandle booster, std:
 std::expected<TreeEnsemble, std::string> train_boosted_trees(std::span<const float> rows, std::size_t columns,
                                                              std::span<const float> labels,
                                                              std::span<const float> weights, std::size_t classes,
-                                                             const BoostingSettings& settings) {
+                                                             const BoostingSettings& settings,
+                                                             std::span<const float> base_margins) {
   DMatrixHandle matrix_handle = nullptr;
   if (XGDMatrixCreateFromMat(rows.data(), labels.size(), columns, std::numeric_limits<float>::quiet_NaN(),
                              &matrix_handle) != 0) {
@@ -66,6 +67,10 @@ std::expected<TreeEnsemble, std::string> train_boosted_trees(std::span<const flo
   if (XGDMatrixSetFloatInfo(matrix_handle, "label", labels.data(), labels.size()) != 0 ||
       XGDMatrixSetFloatInfo(matrix_handle, "weight", weights.data(), weights.size()) != 0) {
     return std::unexpected(library_error("cannot set the labels"));
+  }
+  if (!base_margins.empty() &&
+      XGDMatrixSetFloatInfo(matrix_handle, "base_margin", base_margins.data(), base_margins.size()) != 0) {
+    return std::unexpected(library_error("cannot set the base margins"));
   }
   BoosterHandle booster_handle = nullptr;
   if (XGBoosterCreate(&matrix_handle, 1, &booster_handle) != 0) {

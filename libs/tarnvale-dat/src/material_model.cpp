@@ -1,11 +1,13 @@
 #include "tarnvale/dat/material_model.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "material_model_trees.hpp"
 #include "override_category.hpp"
@@ -18,12 +20,13 @@ struct Rows {
   std::vector<float> features;
   std::vector<float> labels;
   std::vector<float> weights;
+  std::vector<float> margins;  // with a prior: its margins, the categories' for each row
 };
 
 // Every category weighs the same in training, however many surfaces it has:
 // a rare material is as much worth naming as a common one.
 Rows rows_of(std::span<const LabelledSurface> surfaces, const std::vector<std::string>& categories,
-             const std::string* left_out) {
+             const std::string* left_out, const TreeEnsemble* prior) {
   std::vector<std::size_t> label;
   std::vector<std::size_t> count(categories.size(), 0);
   for (const LabelledSurface& s : surfaces) {
@@ -41,23 +44,32 @@ Rows rows_of(std::span<const LabelledSurface> surfaces, const std::vector<std::s
     rows.labels.push_back(static_cast<float>(c));
     rows.weights.push_back(static_cast<float>(static_cast<double>(label.size()) /
                                               static_cast<double>(categories.size() * count[c])));
+    if (prior) {
+      for (double margin : prior->margins(s.features)) rows.margins.push_back(static_cast<float>(margin));
+    }
   }
   return rows;
 }
 
+// Trees for the categories; with a prior, trees that add to its margins,
+// returned after its own, so that the ensemble is the prior and what was
+// learned on top of it.
 std::expected<TreeEnsemble, std::string> train_trees(std::span<const LabelledSurface> surfaces,
                                                      const std::vector<std::string>& categories,
-                                                     const std::string* left_out) {
-  const Rows rows = rows_of(surfaces, categories, left_out);
-  return train_boosted_trees(rows.features, kMaterialFeatureCount, rows.labels, rows.weights, categories.size(),
-                             kMaterialBoosting);
+                                                     const std::string* left_out, const TreeEnsemble* prior) {
+  const Rows rows = rows_of(surfaces, categories, left_out, prior);
+  auto trees = train_boosted_trees(rows.features, kMaterialFeatureCount, rows.labels, rows.weights,
+                                   categories.size(), prior ? kMaterialBoostingFrom : kMaterialBoosting, rows.margins);
+  if (!trees || !prior) return trees;
+  trees->trees.insert(trees->trees.begin(), prior->trees.begin(), prior->trees.end());
+  return trees;
 }
 
 // The share of a source's surfaces that trees trained without it name right.
 std::expected<double, std::string> held_out(std::span<const LabelledSurface> surfaces,
                                             const std::vector<std::string>& categories, const std::string& source,
-                                            std::size_t& right, std::size_t& total) {
-  auto trees = train_trees(surfaces, categories, &source);
+                                            const TreeEnsemble* prior, std::size_t& right, std::size_t& total) {
+  auto trees = train_trees(surfaces, categories, &source, prior);
   if (!trees) return std::unexpected(trees.error());
   std::size_t here = 0, count = 0;
   for (const LabelledSurface& s : surfaces) {
@@ -83,7 +95,8 @@ MaterialModel::MaterialModel(MaterialModel&&) noexcept = default;
 MaterialModel& MaterialModel::operator=(MaterialModel&&) noexcept = default;
 MaterialModel::~MaterialModel() = default;
 
-std::expected<MaterialModel, std::string> MaterialModel::train(std::span<const LabelledSurface> surfaces) {
+std::expected<MaterialModel, std::string> MaterialModel::train(std::span<const LabelledSurface> surfaces,
+                                                               const MaterialModel* from) {
   if (surfaces.empty()) return std::unexpected("no labelled surfaces to learn from");
   std::set<std::string> category_set;
   std::map<std::string, std::size_t> source_index;
@@ -92,8 +105,18 @@ std::expected<MaterialModel, std::string> MaterialModel::train(std::span<const L
     category_set.insert(s.category);
     source_index.emplace(s.source, 0);
   }
-  const std::vector<std::string> categories(category_set.begin(), category_set.end());
+  if (from) {
+    std::vector<std::string> unknown;
+    std::ranges::set_difference(category_set, from->categories_, std::back_inserter(unknown));
+    if (!unknown.empty()) {
+      return std::unexpected(fmt::format("the surfaces name categories that the model it starts from does not know: {}",
+                                         fmt::join(unknown, ", ")));
+    }
+  }
+  const std::vector<std::string> categories =
+      from ? from->categories_ : std::vector<std::string>(category_set.begin(), category_set.end());
   if (categories.size() < 2) return std::unexpected("the surfaces name only one category; a model needs two");
+  const TreeEnsemble* prior = from ? &from->trees_->ensemble : nullptr;
 
   std::vector<ModelSource> sources;
   for (auto& [name, index] : source_index) {
@@ -108,14 +131,16 @@ std::expected<MaterialModel, std::string> MaterialModel::train(std::span<const L
   if (sources.size() > 1) {
     std::size_t right = 0, total = 0;
     for (ModelSource& source : sources) {
-      const auto accuracy = held_out(surfaces, categories, source.name, right, total);
+      const auto accuracy = held_out(surfaces, categories, source.name, prior, right, total);
       if (!accuracy) return std::unexpected(accuracy.error());
       source.held_out_accuracy = *accuracy;
     }
     pooled = static_cast<double>(right) / static_cast<double>(total);
   }
-  auto trees = train_trees(surfaces, categories, nullptr);
+  auto trees = train_trees(surfaces, categories, nullptr, prior);
   if (!trees) return std::unexpected(trees.error());
+  // A model trained from another lists that one's sources first: it knows what they taught.
+  if (from) sources.insert(sources.begin(), from->sources_.begin(), from->sources_.end());
   return MaterialModel(categories, std::move(sources), pooled, std::make_unique<Trees>(Trees{std::move(*trees)}));
 }
 

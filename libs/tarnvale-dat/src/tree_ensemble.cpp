@@ -25,7 +25,7 @@ const char* TreeEnsemble::fault() const {
   return nullptr;
 }
 
-std::vector<float> TreeEnsemble::predict(std::span<const float> row) const {
+std::vector<double> TreeEnsemble::margins(std::span<const float> row) const {
   std::vector<double> score(classes, 0.0);
   for (const DecisionTree& tree : trees) {
     std::size_t n = 0;
@@ -37,6 +37,11 @@ std::vector<float> TreeEnsemble::predict(std::span<const float> row) const {
     }
     score[tree.class_index] += tree.nodes[n].value;
   }
+  return score;
+}
+
+std::vector<float> TreeEnsemble::predict(std::span<const float> row) const {
+  std::vector<double> score = margins(row);
   const double top = classes ? *std::ranges::max_element(score) : 0.0;
   double sum = 0;
   for (double& s : score) sum += (s = std::exp(s - top));

@@ -33,6 +33,10 @@ struct TreeEnsemble {
   // trees without a fault always ends at a leaf.
   const char* fault() const;
 
+  // Each class's sum of its trees' leaves for one row: the scores that the
+  // probabilities are the softmax of.
+  std::vector<double> margins(std::span<const float> row) const;
+
   // The probability of each class for one row of `features` numbers,
   // summed in tree order and normalised in double, so that the numbers do
   // not depend on threads or machines.

@@ -44,7 +44,11 @@ class MaterialModel {
   // one source, a model is also trained without each source in turn and
   // measured on it: the held-out accuracies. Fails on no surfaces, a
   // category that no table could hold, or fewer than two categories.
-  static std::expected<MaterialModel, std::string> train(std::span<const LabelledSurface> surfaces);
+  // From another model: its categories, its trees and then trees that learn
+  // what the surfaces add to its scores, and its sources before the new
+  // ones; the surfaces may name only its categories.
+  static std::expected<MaterialModel, std::string> train(std::span<const LabelledSurface> surfaces,
+                                                         const MaterialModel* from = nullptr);
 
   // The file form: the bytes, and a file's bytes read back. A damaged,
   // truncated or foreign file is an error that names it.
