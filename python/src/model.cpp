@@ -55,10 +55,10 @@ FloatArray float_array(const py::handle& x, const char* what) {
   return array;
 }
 
-// Rows of features from an (n, 102) array: copied, as the model reads
-// whole vectors.
+// Rows of features from a vector of 102 or an (n, 102) array, whose shape
+// the caller has checked: copied, as the model reads whole vectors.
 std::vector<MaterialFeatures> rows_of(const FloatArray& array) {
-  std::vector<MaterialFeatures> rows(static_cast<std::size_t>(array.shape(0)));
+  std::vector<MaterialFeatures> rows(static_cast<std::size_t>(array.size()) / kMaterialFeatureCount);
   const float* data = array.data();
   for (MaterialFeatures& row : rows) {
     std::copy(data, data + kMaterialFeatureCount, row.begin());
