@@ -1,10 +1,11 @@
 """Readers for a game client's DAT archives: records, surfaces as numpy arrays,
-the survey, the world's use counts and the category override table."""
+the survey, the world's use counts, the category override table and the
+material model."""
 
 import os
 import pathlib
 from types import TracebackType
-from typing import Any, Iterable, Mapping, TypedDict, overload
+from typing import Any, Iterable, Mapping, Sequence, TypedDict, overload
 
 import numpy
 import numpy.typing
@@ -33,6 +34,11 @@ class OverrideTableError(Error, ValueError):
 
 class BaselineError(Error, ValueError):
     """A baseline that cannot be used; str() is the text the tools print."""
+    messages: list[str]
+
+class ModelError(Error, ValueError):
+    """A material model file that cannot be used (damaged, truncated, of another version,
+    not a model); str() is the text the tools print, naming the file."""
     messages: list[str]
 
 class Surface:
@@ -68,6 +74,12 @@ class Surface:
     @property
     def material_features(self) -> numpy.typing.NDArray[numpy.float32]:
         """What a material model reads: descriptor, colour statistics, heuristic category one-hot."""
+    @property
+    def model(self) -> str:
+        """The built-in model's most probable category (the survey's `model`)."""
+    @property
+    def model_confidence(self) -> float:
+        """Its probability, two decimals with halves rounded up (the survey's `model_confidence`)."""
 
 class Archive:
     """An archive opened for reading; a context manager."""
@@ -106,6 +118,51 @@ class RemovedRow(TypedDict):
     picture: str | None      # None when it failed to decode in the baseline
     moved_to: str | None     # the new surface with its picture (the lowest of several)
     note: str | None         # "one of N new surfaces with this picture" when ambiguous
+
+class ModelSource(TypedDict):
+    """A model's training source: counts by category, and the accuracy on it of a
+    model trained without it (None when the model had one source)."""
+    name: str
+    counts: dict[str, int]
+    held_out_accuracy: float | None
+
+class Model:
+    """A material model: a probability for each category from a surface's material features."""
+    @staticmethod
+    def load(path: _Path) -> Model:
+        """Reads a model file. ModelError for a damaged, truncated, foreign or other-version
+        file; FileNotFoundError, IsADirectoryError, ... where the path is refused."""
+    @staticmethod
+    def default() -> Model:
+        """The built-in model, which the survey and Surface.model use."""
+    @staticmethod
+    def from_bytes(data: bytes) -> Model:
+        """A model from a model file's bytes; ModelError as for load."""
+    @staticmethod
+    def train(features: numpy.typing.ArrayLike, categories: Sequence[str],
+              sources: Sequence[str] | str | None = None) -> Model:
+        """Trains on an (n, 102) array of material features, each row's category and,
+        optionally, its source (one str for all rows; None: one unnamed source). ValueError
+        with the library's reason for rows it cannot learn from."""
+    @property
+    def categories(self) -> list[str]:
+        """The categories in byte order: predict's columns."""
+    @property
+    def sources(self) -> list[ModelSource]: ...
+    @property
+    def held_out_accuracy(self) -> float | None:
+        """Pooled accuracy of models trained without each source; None for one source."""
+    @overload
+    def predict(self, x: Surface) -> dict[str, float]:
+        """The probability of each category for the surface."""
+    @overload
+    def predict(self, x: numpy.typing.ArrayLike) -> dict[str, float] | numpy.typing.NDArray[numpy.float32]:
+        """For a vector of 102 material features a dict category -> probability; for an
+        (n, 102) array an (n, len(categories)) float32 array. ValueError for another shape."""
+    def save(self, path: _Path) -> None:
+        """Writes the model file atomically; OSError where it cannot."""
+    def to_bytes(self) -> bytes:
+        """The model file's bytes."""
 
 @overload
 def survey(portal: Archive | _Path, cell: Archive | _Path | None = None, *, jobs: int = 0,

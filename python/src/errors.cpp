@@ -5,6 +5,7 @@
 
 #include <pybind11/stl.h>
 
+#include "tarnvale/dat/archive_file.hpp"
 #include "tarnvale/workbench/overrides/diagnostic_line.hpp"
 
 #include "registration.hpp"
@@ -24,6 +25,7 @@ struct ErrorClasses {
   PyObject* texture_decode = nullptr;
   PyObject* override_table = nullptr;
   PyObject* baseline = nullptr;
+  PyObject* model = nullptr;
 
   PyObject* of(ErrorKind kind) const {
     switch (kind) {
@@ -32,6 +34,7 @@ struct ErrorClasses {
       case ErrorKind::TextureDecode: return texture_decode;
       case ErrorKind::OverrideTable: return override_table;
       case ErrorKind::Baseline: return baseline;
+      case ErrorKind::Model: return model;
     }
     return base;
   }
@@ -98,6 +101,11 @@ void register_errors(py::module_& m) {
                                  "surfaces.jsonl, a line that is not a survey's, a table written before surveys "
                                  "recorded pictures. str() is the text the tools print; `messages` the chain.",
                                  value_bases.ptr());
+  g_classes.model = new_class(m, "ModelError",
+                              "A material model file that cannot be used: damaged, truncated, of another version or "
+                              "not a model at all. str() is the text the tools print, which names the file; "
+                              "`messages` holds it as the one message.",
+                              value_bases.ptr());
   py::register_exception_translator([](std::exception_ptr thrown) {
     try {
       if (thrown) std::rethrow_exception(thrown);
@@ -111,6 +119,11 @@ void register_errors(py::module_& m) {
 
 void raise_chain(ErrorKind kind, const tools::RunError& error) {
   throw ModuleError(kind, without_final_line_feed(tools::render_run_error(error)), error.messages());
+}
+
+void refuse_unreadable(const std::filesystem::path& path) {
+  if (auto file = ArchiveFile::open(path); !file) throw OsError(file.error().code, file.error().message, path.string());
+  refuse_directory(path);
 }
 
 void refuse_directory(const std::filesystem::path& path) {

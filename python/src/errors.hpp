@@ -15,7 +15,7 @@ namespace tarnvale::python {
 // The module's exceptions: C++ exceptions that carry the library's text,
 // thrown anywhere (also where the GIL is released) and turned into the
 // Python exception of their kind where the call returns to Python.
-enum class ErrorKind { Dat, Read, TextureDecode, OverrideTable, Baseline };
+enum class ErrorKind { Dat, Read, TextureDecode, OverrideTable, Baseline, Model };
 
 struct ModuleError : std::exception {
   ErrorKind kind;
@@ -42,6 +42,11 @@ struct OsError : std::exception {
 // A failed step of the tools as the tools print it: str() is the printed
 // text, `messages` the chain, outermost first.
 [[noreturn]] void raise_chain(ErrorKind kind, const tools::RunError& error);
+
+// A file the operating system will not let us read, as OSError (with its
+// number, so FileNotFoundError, PermissionError, IsADirectoryError, ...):
+// the readers would report it as a fault of the file's contents.
+void refuse_unreadable(const std::filesystem::path& path);
 
 // IsADirectoryError for a directory given as a file: it opens, and only its
 // first read fails, which the readers report without the system's number.

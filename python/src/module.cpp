@@ -8,7 +8,7 @@
 PYBIND11_MODULE(tarnvale, m) {
   using namespace tarnvale::python;
   m.doc() = "Readers for a game client's DAT archives: records, surfaces as numpy arrays, the survey, the world's "
-            "use counts and the category override table.";
+            "use counts, the category override table and the material model.";
   // Decoded images and records are allocated and freed over and over, as in
   // the tarnvale program, which keeps freed memory for reuse the same way.
   tarnvale::workbench::keep_freed_memory();
@@ -18,4 +18,5 @@ PYBIND11_MODULE(tarnvale, m) {
   register_survey(m);
   register_world(m);
   register_override_tables(m);
+  register_model(m);
 }

@@ -7,7 +7,6 @@
 
 #include "errors.hpp"
 #include "tarnvale/workbench/output/output_file.hpp"
-#include "tarnvale/dat/archive_file.hpp"
 
 #include "registration.hpp"
 
@@ -16,13 +15,6 @@ namespace tarnvale::python {
 namespace py = pybind11;
 
 namespace {
-
-// The operating system's refusal of a path, as OSError; the table's reader
-// would turn it into a problem of the file as a whole.
-void check_readable(const std::filesystem::path& path) {
-  if (auto file = ArchiveFile::open(path); !file) throw OsError(file.error().code, file.error().message, path.string());
-  refuse_directory(path);
-}
 
 py::dict row_of(const CategoryOverride& entry) {
   py::dict row;
@@ -80,7 +72,7 @@ void write_table(const std::filesystem::path& path, const py::iterable& rows) {
 }  // namespace
 
 OverrideTable load_table(const std::filesystem::path& path) {
-  check_readable(path);
+  refuse_unreadable(path);  // the table's reader would make it a problem of the file as a whole
   auto table = [&] {
     const py::gil_scoped_release released;
     return load_override_table(path);

@@ -11,5 +11,6 @@ void register_surface(pybind11::module_& m);
 void register_survey(pybind11::module_& m);
 void register_world(pybind11::module_& m);
 void register_override_tables(pybind11::module_& m);
+void register_model(pybind11::module_& m);
 
 }  // namespace tarnvale::python

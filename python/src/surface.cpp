@@ -1,5 +1,7 @@
 #include "surface.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -7,6 +9,7 @@
 #include "archive.hpp"
 #include "tarnvale/workbench/archive/surface_did.hpp"
 #include "errors.hpp"
+#include "model.hpp"
 #include "python_value.hpp"
 #include "tarnvale/workbench/survey/survey_table.hpp"
 #include "tarnvale/dat/appearance.hpp"
@@ -23,6 +26,32 @@ const SurfaceAssessment& Surface::assessment() const {
   const py::gil_scoped_release released;
   std::call_once(assessed_, [this] { assessment_ = assess_surface(image_); });
   return *assessment_;
+}
+
+namespace {
+
+MaterialFeatures features_of(const DecodedSurface& image, const SurfaceAssessment& assessed) {
+  return tarnvale::material_features(
+      {describe_appearance(image.pixels, image.width, image.height), assessed.stats, assessed.category});
+}
+
+}  // namespace
+
+MaterialFeatures Surface::material_features() const {
+  const SurfaceAssessment& assessed = assessment();
+  const py::gil_scoped_release released;
+  return features_of(image_, assessed);
+}
+
+const ModelProposal& Surface::model_proposal() const {
+  const SurfaceAssessment& assessed = assessment();  // releases the GIL itself: not inside the release below
+  const Model& model = *default_model();
+  const py::gil_scoped_release released;
+  std::call_once(proposed_, [&] {
+    const MaterialFeatures features = features_of(image_, assessed);
+    proposal_ = most_probable(model.predict(std::span(&features, 1)).front());
+  });
+  return *proposal_;
 }
 
 std::unique_ptr<Surface> decode_surface_of(const Archive& archive, std::uint32_t did) {
@@ -83,17 +112,14 @@ py::array_t<float> descriptor_of(const Surface& surface) {
 // What the material model reads of the surface, as a new numpy.float32
 // vector (tarnvale/dat/material_features.hpp).
 py::array_t<float> material_features_of(const Surface& surface) {
-  const DecodedSurface& image = surface.image();
-  const SurfaceAssessment& assessment = surface.assessment();  // releases the lock itself while it measures
-  const MaterialFeatures features = [&] {
-    const py::gil_scoped_release released;
-    return material_features(
-        {describe_appearance(image.pixels, image.width, image.height), assessment.stats, assessment.category});
-  }();
+  const MaterialFeatures features = surface.material_features();
   py::array_t<float> out(static_cast<py::ssize_t>(features.size()));
   std::copy(features.begin(), features.end(), out.mutable_data());
   return out;
 }
+
+// A probability as the survey writes it: two decimals, halves rounded up.
+double two_decimals(float probability) { return std::floor(static_cast<double>(probability) * 100 + 0.5) / 100; }
 
 py::object optional_text(const std::optional<std::string>& text) {
   return text ? py::object(py::str(*text)) : py::object(py::none());
@@ -140,6 +166,14 @@ void register_surface(py::module_& m) {
                              "What a material model reads of the surface, a numpy.float32 vector: the appearance "
                              "descriptor, the colour statistics (the hue as a point on the colour wheel) and the "
                              "heuristic's category one-hot.")
+      .def_property_readonly(
+          "model",
+          [](const Surface& s) { return default_model()->material_model().categories()[s.model_proposal().category]; },
+          "The built-in material model's most probable category for the surface (the survey's `model`); it "
+          "proposes, and changes neither `category` nor the override table's decision.")
+      .def_property_readonly("model_confidence", [](const Surface& s) { return two_decimals(s.model_proposal().probability); },
+                             "The built-in model's probability of `model`, rounded to two decimals with halves up, "
+                             "as the survey's `model_confidence`.")
       .def("__repr__", [](const Surface& s) {
         return fmt::format("<tarnvale.Surface 0x{:08X} {}x{}>", s.did(), s.image().width, s.image().height);
       });

@@ -37,7 +37,7 @@ def test_stubs_declare_the_module_as_it_is():
                 members = {n.name for n in node.body if isinstance(n, ast.FunctionDef)}
                 members |= {n.target.id for n in node.body if isinstance(n, ast.AnnAssign)}
             declared[node.name] = public(members)
-    typing_only = {"OverrideRow", "RemovedRow"}  # TypedDicts for the stubs' signatures, not in the module
+    typing_only = {"OverrideRow", "RemovedRow", "ModelSource"}  # TypedDicts for the stubs' signatures, not in the module
     assert set(declared) - typing_only == public(dir(tarnvale))
     for name, members in declared.items():
         value = getattr(tarnvale, name, None)
