@@ -166,13 +166,15 @@ class Model:
 
 @overload
 def survey(portal: Archive | _Path, cell: Archive | _Path | None = None, *, jobs: int = 0,
-           overrides: _Path | None = None, baseline: None = None, model: bool | None = True) -> list[dict[str, Any]]:
+           overrides: _Path | None = None, baseline: None = None,
+           model: Model | bool | None = True) -> list[dict[str, Any]]:
     """The rows of `tarnvale survey`'s surfaces.jsonl, one dict per surface; writes no file.
-    model and model_confidence are the built-in material model's opinion, None with model=False."""
+    model and model_confidence are the material model's opinion (the built-in one, or the
+    Model given), None with model=False."""
 @overload
 def survey(portal: Archive | _Path, cell: Archive | _Path | None = None, *, jobs: int = 0,
            overrides: _Path | None = None, baseline: _Path,
-           model: bool | None = True) -> tuple[list[dict[str, Any]], list[RemovedRow]]:
+           model: Model | bool | None = True) -> tuple[list[dict[str, Any]], list[RemovedRow]]:
     """With a baseline (an earlier survey's output directory), a pair: the rows, each with its
     `change` as `tarnvale survey --baseline` writes it, and alongside them the removed surfaces
     as removed.csv lists them, in ascending did order. Raises BaselineError for a baseline

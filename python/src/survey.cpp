@@ -8,6 +8,7 @@
 #include "arguments.hpp"
 #include "errors.hpp"
 #include "interruptible.hpp"
+#include "model.hpp"
 #include "override_tables.hpp"
 #include "python_value.hpp"
 #include "tarnvale/workbench/baseline/baseline.hpp"
@@ -38,11 +39,13 @@ py::list removed_list(const std::vector<workbench::RemovedSurface>& removed) {
   return list;
 }
 
-// The model a survey uses: the built-in one for True, none for False or None.
+// The model a survey uses: a Model's, the built-in one for True, none for
+// False or None. The Model object outlives the survey: the caller holds it.
 const MaterialModel* model_of(const py::object& model) {
   if (model.is_none()) return nullptr;
   if (py::isinstance<py::bool_>(model)) return model.cast<bool>() ? &default_material_model() : nullptr;
-  throw py::type_error("model must be True (the built-in model), False or None");
+  if (py::isinstance<Model>(model)) return &model.cast<const Model&>().material_model();
+  throw py::type_error("model must be a Model, True (the built-in model), False or None");
 }
 
 py::object survey(const py::object& portal_arg, const py::object& cell_arg, int jobs_arg, const py::object& overrides,
@@ -97,7 +100,8 @@ void register_survey(py::module_& m) {
         "survey's output directory) the rows gain change, and the result is the pair (rows, removed): removed "
         "lists the baseline's surfaces that are gone as dicts with the keys of removed.csv (did, picture, moved_to, "
         "note; None where the file has an empty cell). Raises BaselineError for a baseline that cannot be used. "
-        "The rows' model and model_confidence are the built-in material model's opinion, or None with model=False. "
+        "The rows' model and model_confidence are the material model's opinion: the built-in one, a Model's "
+        "(model=Model.load(path)), or None with model=False. "
         "Writes no file. portal and "
         "cell are Archives or paths; jobs surfaces are decoded at once (0: one per core). The GIL is released; "
         "Ctrl-C raises KeyboardInterrupt promptly.");

@@ -4,6 +4,7 @@ import csv
 import json
 import re
 
+import numpy
 import pytest
 
 import tarnvale
@@ -40,6 +41,28 @@ def test_survey_equals_surfaces_jsonl(small_pair, table, tmp_path, with_cell, wi
         assert list(row) == list(line)  # the same keys in the same order
         assert row == line
     assert [r["error"] is not None for r in rows].count(True) == len(small_pair.damaged)
+
+
+def test_survey_model_is_the_commands(small_pair, tmp_path):
+    """model=False is --no-model, a Model is --model FILE, and Surface.model is the default's row."""
+    rows = tarnvale.survey(small_pair.portal, model=False)
+    assert rows == cli_rows(small_pair, tmp_path / "none", "--no-model")
+    assert all(row["model"] is None and row["model_probabilities"] is None for row in rows)
+
+    labelled = [row for row in tarnvale.survey(small_pair.portal) if row["error"] is None]
+    with tarnvale.Archive(small_pair.portal) as archive:
+        surfaces = [archive.surface(int(row["did"], 16)) for row in labelled]
+        features = numpy.stack([s.material_features for s in surfaces])
+        for surface, row in zip(surfaces, labelled):
+            assert (surface.model, surface.model_confidence) == (row["model"], row["model_confidence"])
+    # A model of the heuristic's own categories, as a team might train on its table.
+    own = tarnvale.Model.train(features, [row["category"] for row in labelled])
+    path = tmp_path / "own.model"
+    own.save(path)
+    assert tarnvale.survey(small_pair.portal, model=own) == cli_rows(small_pair, tmp_path / "own", "--model", path)
+    assert {row["model"] for row in tarnvale.survey(small_pair.portal, model=own) if row["model"]} <= set(own.categories)
+    with pytest.raises(TypeError, match="model must be a Model"):
+        tarnvale.survey(small_pair.portal, model="built-in")
 
 
 def test_survey_takes_open_archives_and_leaves_them_open(small_pair):

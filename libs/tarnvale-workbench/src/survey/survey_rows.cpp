@@ -37,6 +37,7 @@ tools::RunResult<SurveyResult> survey_rows(const SurveyInputs& inputs, unsigned 
     result.rows = TRY(survey_surfaces(inputs.portal, ids, jobs, thumbnails, progress));
   }
   attach_likeness(result.rows, jobs);
+  if (interrupted()) return std::unexpected(interrupted_error());
   if (inputs.model) attach_model_opinions(result.rows, *inputs.model, jobs);
   if (interrupted()) return std::unexpected(interrupted_error());
   if (inputs.cell) {

@@ -64,7 +64,7 @@ class MaterialModel {
   std::optional<double> held_out_accuracy() const { return held_out_accuracy_; }
 
   // A probability per category, in categories() order, for each surface.
-  // Not for several callers at once.
+  // It only reads the trees: several callers may predict at once.
   std::vector<std::vector<float>> predict(std::span<const MaterialFeatures> surfaces, unsigned threads = 1) const;
 
  private:
