@@ -124,6 +124,9 @@ TEST(ContactSheetPage, GroupsStandTogetherAndLookAlikesComeBesideThePageByTheirP
   rows[3].likeness->group = 0x08000001;
   rows[0].likeness->group_size = rows[3].likeness->group_size = 2;
   rows[1].likeness->similar = {{.did = 0x08000003, .distance = 0.1234}, {.did = 0x08000001, .distance = 1.5}};
+  // 2 and 3 have the model's opinion, the others none.
+  rows[1].model = ModelOpinion{.probabilities = {{"Snow", 0.9375}, {"Stone", 0.0625}}, .category = "Snow", .confidence = 0.94};
+  rows[2].model = ModelOpinion{.probabilities = {{"Snow", 0.3}, {"Stone", 0.7}}, .category = "Stone", .confidence = 0.7};
 
   const ContactSheet sheet = contact_sheet(rows, "client_portal.dat");
   const json data = page_data(sheet.page);
@@ -135,18 +138,26 @@ TEST(ContactSheetPage, GroupsStandTogetherAndLookAlikesComeBesideThePageByTheirP
   EXPECT_EQ(cards[1]["group"], "0x08000001");
   EXPECT_EQ(cards[1]["group_size"], 2);
   EXPECT_FALSE(cards[0].contains("group")) << "no group without a twin";
+  EXPECT_EQ(cards[0]["model"], "Snow");
+  EXPECT_EQ(cards[0]["model_confidence"], 0.94);
+  EXPECT_FALSE(cards[1].contains("model")) << "no model's opinion, no key";
   EXPECT_EQ(data["learning"], json({{"distance_scale", kLearnedDistanceScale},
                                     {"prior", kLearnedPrior},
                                     {"minimum_confidence", kLearnedMinimumConfidence},
-                                    {"table_confidence", kLearnedTableConfidence}}));
+                                    {"table_confidence", kLearnedTableConfidence},
+                                    {"model_weight", kLearnedModelWeight},
+                                    {"calibration_strength", kCalibrationStrength}}));
   // The page holds no look-alikes: they come in look-alikes.js, under the
   // page's key, by position in dids, then the distance in ten-thousandths;
-  // null for the surface that failed.
+  // null for the surface that failed. The priors come with them, in
+  // ten-thousandths, the model's categories once.
   for (const json& card : cards) EXPECT_FALSE(card.contains("similar")) << card["did"];
   EXPECT_FALSE(data.contains("dids"));
   EXPECT_EQ(look_alikes_data(sheet.look_alikes),
             json({{"dids", {"0x08000001", "0x08000002", "0x08000003", "0x08000004", "0x08000005"}},
                   {"similar", {json::array(), {2, 1234, 0, 15000}, json::array(), json::array(), nullptr}},
+                  {"priors", {{"categories", {"Snow", "Stone"}},
+                              {"rows", {nullptr, {9375, 625}, {3000, 7000}, nullptr, nullptr}}}},
                   {"key", data["key"]}}));
   // Other look-alikes, another key: the edits of one survey never meet the other's.
   rows[1].likeness->similar[0].distance = 0.1235;
