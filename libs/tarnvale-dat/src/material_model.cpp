@@ -149,7 +149,7 @@ std::vector<std::vector<float>> MaterialModel::predict(std::span<const MaterialF
   std::vector<std::vector<float>> out(surfaces.size());
   // Each thread takes every threads-th row; a row's numbers are its own.
   const auto work = [&](std::size_t first, std::size_t step) {
-    for (std::size_t i = first; i < surfaces.size(); i += step) out[i] = trees_->ensemble.predict(surfaces[i]);
+    for (std::size_t i = first; i < surfaces.size(); i += step) out[i] = trees_->flat.predict(surfaces[i]);
   };
   const std::size_t n = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(surfaces.size(), 1));
   std::vector<std::jthread> helpers;

@@ -8,6 +8,7 @@ namespace tarnvale {
 
 struct MaterialModel::Trees {
   TreeEnsemble ensemble;
+  FlatForest flat{ensemble};  // for predicting
 };
 
 // The settings every material model is trained with, chosen by measurement

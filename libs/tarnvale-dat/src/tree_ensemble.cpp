@@ -40,14 +40,54 @@ std::vector<double> TreeEnsemble::margins(std::span<const float> row) const {
   return score;
 }
 
-std::vector<float> TreeEnsemble::predict(std::span<const float> row) const {
-  std::vector<double> score = margins(row);
-  const double top = classes ? *std::ranges::max_element(score) : 0.0;
+namespace {
+
+// The softmax of the scores, in double.
+std::vector<float> probabilities(std::vector<double> score) {
+  const double top = score.empty() ? 0.0 : *std::ranges::max_element(score);
   double sum = 0;
   for (double& s : score) sum += (s = std::exp(s - top));
-  std::vector<float> p(classes);
-  for (std::size_t c = 0; c < classes; ++c) p[c] = static_cast<float>(score[c] / sum);
+  std::vector<float> p(score.size());
+  for (std::size_t c = 0; c < score.size(); ++c) p[c] = static_cast<float>(score[c] / sum);
   return p;
+}
+
+}  // namespace
+
+std::vector<float> TreeEnsemble::predict(std::span<const float> row) const { return probabilities(margins(row)); }
+
+FlatForest::FlatForest(const TreeEnsemble& ensemble) : classes_(ensemble.classes) {
+  for (const DecisionTree& tree : ensemble.trees) {
+    const auto base = static_cast<std::int32_t>(nodes_.size());
+    roots_.push_back(static_cast<std::uint32_t>(base));
+    tree_classes_.push_back(tree.class_index);
+    // Breadth first, a branch's children appended together.
+    std::vector<std::size_t> order = {0};
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const TreeNode& node = tree.nodes[order[k]];
+      Node flat{node.feature, node.value, -1, node.missing_left};
+      if (node.left != -1) {
+        flat.children = base + static_cast<std::int32_t>(order.size());
+        order.push_back(static_cast<std::size_t>(node.left));
+        order.push_back(static_cast<std::size_t>(node.right));
+      }
+      nodes_.push_back(flat);
+    }
+  }
+}
+
+std::vector<float> FlatForest::predict(std::span<const float> row) const {
+  std::vector<double> score(classes_, 0.0);
+  for (std::size_t t = 0; t < roots_.size(); ++t) {
+    const Node* node = &nodes_[roots_[t]];
+    while (node->children >= 0) {
+      const float x = row[node->feature];
+      const bool left = std::isnan(x) ? node->missing_left : x < node->value;
+      node = &nodes_[static_cast<std::size_t>(node->children + (left ? 0 : 1))];
+    }
+    score[tree_classes_[t]] += node->value;
+  }
+  return probabilities(std::move(score));
 }
 
 }  // namespace tarnvale

@@ -43,4 +43,28 @@ struct TreeEnsemble {
   std::vector<float> predict(std::span<const float> row) const;
 };
 
+// The same trees laid out for predicting many rows: every tree's nodes in
+// one array, each branch's two children side by side, so that a walk
+// computes where it goes instead of branching on it (which way a picture
+// goes is as unpredictable to the processor as the pictures are). The
+// leaves are summed in the same order as TreeEnsemble::predict: the very
+// same numbers. Made from trees without a fault.
+class FlatForest {
+ public:
+  explicit FlatForest(const TreeEnsemble& ensemble);
+  std::vector<float> predict(std::span<const float> row) const;
+
+ private:
+  struct Node {
+    std::uint32_t feature = 0;
+    float value = 0;             // the threshold, or the leaf's score
+    std::int32_t children = -1;  // the left child's index, the right one after it; -1 for a leaf
+    bool missing_left = false;
+  };
+  std::uint32_t classes_ = 0;
+  std::vector<Node> nodes_;
+  std::vector<std::uint32_t> roots_;
+  std::vector<std::uint32_t> tree_classes_;
+};
+
 }  // namespace tarnvale
