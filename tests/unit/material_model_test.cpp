@@ -225,6 +225,8 @@ TEST(MaterialModel, DamagedTruncatedAndForeignFilesAreClearErrors) {
   // Trees that never end or read what is not there, sealed as if this
   // program had written them: the first node of the first tree changed.
   const std::size_t node = first_node_offset(trained());
+  std::int32_t root_left = 0;
+  std::memcpy(&root_left, good.data() + node, 4);
   const auto forged = [&](std::size_t field, std::int32_t value) {
     auto b = good;
     std::memcpy(b.data() + node + field, &value, 4);
@@ -234,6 +236,7 @@ TEST(MaterialModel, DamagedTruncatedAndForeignFilesAreClearErrors) {
       {"a branch back to the root", forged(0, 0), "a tree's branch points outside it or backwards"},
       {"a branch past the tree", forged(4, 1 << 20), "a tree's branch points outside it or backwards"},
       {"an input that is not there", forged(8, 102), "a tree reads an input that is not there"},
+      {"both branches to one node", forged(4, root_left), "a tree's node is reached from two branches"},
   };
   for (const Case& c : trees) {
     const auto model = MaterialModel::from_bytes(c.bytes, "m.model");

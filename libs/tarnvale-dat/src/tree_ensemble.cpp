@@ -10,6 +10,9 @@ const char* TreeEnsemble::fault() const {
     if (tree.nodes.empty()) return "a tree has no nodes";
     if (tree.class_index >= classes) return "a tree scores a category that is not there";
     const auto size = static_cast<std::int64_t>(tree.nodes.size());
+    // A node with two parents would make a tree a lattice whose paths, laid
+    // out one by one, double at each level.
+    std::vector<bool> has_parent(tree.nodes.size(), false);
     for (std::int64_t n = 0; n < size; ++n) {
       const TreeNode& node = tree.nodes[static_cast<std::size_t>(n)];
       if (node.left == -1 && node.right == -1) {
@@ -20,6 +23,10 @@ const char* TreeEnsemble::fault() const {
         return "a tree's branch points outside it or backwards";
       }
       if (node.feature >= features) return "a tree reads an input that is not there";
+      for (const std::int32_t child : {node.left, node.right}) {
+        if (has_parent[static_cast<std::size_t>(child)]) return "a tree's node is reached from two branches";
+        has_parent[static_cast<std::size_t>(child)] = true;
+      }
     }
   }
   return nullptr;

@@ -29,8 +29,8 @@ struct TreeEnsemble {
   std::vector<DecisionTree> trees;
 
   // What is wrong with the trees' shape (a child before its parent or out
-  // of range, a feature or class out of range), or nothing: a walk through
-  // trees without a fault always ends at a leaf.
+  // of range, a node with two parents, a feature or class out of range), or
+  // nothing: a walk through trees without a fault always ends at a leaf.
   const char* fault() const;
 
   // Each class's sum of its trees' leaves for one row: the scores that the
